@@ -1,0 +1,22 @@
+#pragma once
+
+// mirta2vesk-cli: the conversion run without a window.
+//   mirta2vesk-cli [--patdat DIR] [--yes|--no] SOURCE DEST
+// Exit status: 0 converted, 1 refused by a check, 2 usage, 3 failed during the conversion.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace m2v::cli {
+
+inline constexpr int kExitConverted = 0;
+inline constexpr int kExitRefused = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitFailed = 3;
+
+// args excludes the program name. `interactive` says whether `in` is a terminal.
+int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+           std::ostream& err, bool interactive);
+
+}  // namespace m2v::cli

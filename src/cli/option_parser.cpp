@@ -34,7 +34,7 @@ std::optional<std::vector<std::u16string>> ParseOptions(const std::vector<std::s
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (options_ended || !LooksLikeOption(arg)) {
-      operands.push_back(text::Utf8ToUtf16(arg));
+      operands.push_back(text::HostNameToUtf16(arg));
       continue;
     }
     if (arg == "--") {
@@ -54,7 +54,7 @@ std::optional<std::vector<std::u16string>> ParseOptions(const std::vector<std::s
         err << arg << " には値を指定してください。\n" << kUsage;
         return std::nullopt;
       }
-      *value->target = text::Utf8ToUtf16(args[++i]);
+      *value->target = text::HostNameToUtf16(args[++i]);
     } else {
       const Answer& answer = std::get<Answer>(rule->goes_to);
       if (answer.target->has_value() && **answer.target != answer.value) {

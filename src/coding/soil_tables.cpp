@@ -258,17 +258,26 @@ float LineCodeValue(std::string_view raw_line) {
 
 }  // namespace
 
-InsertPoint FindInsertPoint(std::string_view bytes) {
+InsertPoint FindInsertPoint(const std::u16string& path, std::string_view bytes) {
   const std::vector<std::string_view> lines = common::SplitByteLines(bytes);
   InsertPoint point{lines.size(), bytes.size(), 0, true};
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const float k = LineCodeValue(lines[i]);
-    if (k >= 4000) {
-      point.line = i;
-      point.offset = static_cast<std::size_t>(lines[i].data() - bytes.data());
-      break;
+    float k = 0;
+    try {
+      k = LineCodeValue(lines[i]);
+      if (k >= 4000) {
+        point.line = i;
+        point.offset = static_cast<std::size_t>(lines[i].data() - bytes.data());
+        break;
+      }
+      point.previous = text::ToInt16(k);
+    } catch (const text::Failure& failure) {
+      // Which line of which table, and what was read there, so that it can be mended.
+      const std::u16string head = text::DecodeCp932(lines[i].substr(0, 8)).text.substr(0, 4);
+      throw text::Failure(path + u"\n" + failure.message() + u"（" +
+                          text::DecimalText(static_cast<int>(i) + 1) + u" 行目、最初の 4 文字「" +
+                          head + u"」）");
     }
-    point.previous = text::ToInt16(k);
   }
   std::size_t at = 0;
   for (std::string_view line : lines) {
@@ -432,10 +441,10 @@ UserTable LoadUserTable(const std::u16string& pattern_folder) {
 // Where the next user record goes; a kept table remembers it until its bytes change.
 InsertPoint InsertPointOf(UserTable& table) {
   CachedSoilTable* cached = table.cached;
-  if (cached == nullptr) return FindInsertPoint(table.bytes());
+  if (cached == nullptr) return FindInsertPoint(table.path, table.bytes());
   if (cached->insert_version != cached->file.version()) {
     cached->insert_version = 0;
-    cached->insert = FindInsertPoint(table.bytes());
+    cached->insert = FindInsertPoint(table.path, table.bytes());
     cached->insert_version = cached->file.version();
   }
   return cached->insert;
@@ -503,7 +512,7 @@ void CheckUserCodesLeft(const std::u16string& pattern_folder,
   if (new_names.empty()) return;
   UserTable table = LoadUserTable(pattern_folder);
   // Each new record goes in at the insertion point, so its code is the next one's previous.
-  int previous = FindInsertPoint(table.bytes()).previous;
+  int previous = FindInsertPoint(table.path, table.bytes()).previous;
   TakenCodes taken = TakenByTables(pattern_folder, table.bytes());
   for (const std::u16string& name : new_names) {
     previous = NextUserCode(previous, taken);

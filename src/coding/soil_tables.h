@@ -48,14 +48,15 @@ std::optional<SoilRecord> FindSoilRecordInBytes(const std::u16string& path, std:
 // Where the next user record goes in the user table: before line `line` (0-based), which
 // starts at byte `offset`, after the value `previous` of the last line below 4000 (a line's
 // first four characters read as a number, 0 when they are none). `spliced` when every line
-// ends in CR LF, so that the record's line can be put into the bytes as they stand.
+// ends in CR LF, so that the record's line can be put into the bytes as they stand. A line
+// whose value is no 16-bit number fails, naming `path`, the line and what was read there.
 struct InsertPoint {
   std::size_t line = 0;
   std::size_t offset = 0;
   int previous = 0;
   bool spliced = false;
 };
-InsertPoint FindInsertPoint(std::string_view user_table_bytes);
+InsertPoint FindInsertPoint(const std::u16string& path, std::string_view user_table_bytes);
 
 // The user table with the record's line put in at `point`, every line ended by CR LF and
 // lines copied through keeping their bytes; `record_at` receives where the line starts.

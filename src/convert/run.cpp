@@ -29,20 +29,40 @@ RunResult Refuse(RunHost& host, std::u16string_view message) {
   return {};
 }
 
-// Tests the destination level by level and, after a Yes, creates the missing levels.
-// False when the person said No.
-bool PrepareDestination(const std::u16string& checked, RunHost& host) {
+// The output file, or the work file it is written through, that is the survey itself: the
+// run would replace the file it converts. Names are found as the file system finds them.
+std::optional<std::u16string> OutputThatIsTheSurvey(const std::u16string& folder,
+                                                    const std::u16string& source) {
+  for (const char16_t* name : kOutputFiles) {
+    for (const std::u16string& file : {folder + name, folder + name + u".tmp"}) {
+      if (platform::SamePath(file, source)) return file;
+    }
+  }
+  return std::nullopt;
+}
+
+enum class Destination { kReady, kDeclined, kIsAFile };
+
+// Tests the destination level by level and, after a Yes, creates the missing levels. A level
+// that is a file is named before the question: no Yes could make a folder of it.
+Destination PrepareDestination(const std::u16string& checked, RunHost& host,
+                               std::u16string& file_level) {
   std::vector<std::u16string> pieces(kPathPieces);
   const int n = text::CountDelims(checked, u"\\");
   text::SplitFields(checked, u"\\", pieces);
   std::u16string p = pieces[1];
   bool missing = false;
-  for (int i = 2; i <= n + 1 && !missing; ++i) {
+  for (int i = 2; i <= n + 1; ++i) {
     p += u"\\" + pieces[static_cast<std::size_t>(i)];
-    missing = !platform::FolderExists(p);
+    if (platform::FolderExists(p)) continue;
+    if (platform::EntryExists(p)) {
+      file_level = p;
+      return Destination::kIsAFile;
+    }
+    missing = true;
   }
-  if (!missing) return true;
-  if (!host.AskYesNo(kCreateFolderQuestion)) return false;
+  if (!missing) return Destination::kReady;
+  if (!host.AskYesNo(kCreateFolderQuestion)) return Destination::kDeclined;
   p = pieces[1];
   for (int i = 2; i <= n + 1; ++i) {
     p += u"\\" + pieces[static_cast<std::size_t>(i)];
@@ -51,7 +71,7 @@ bool PrepareDestination(const std::u16string& checked, RunHost& host) {
                           u"）");
     }
   }
-  return true;
+  return Destination::kReady;
 }
 
 // Holds the pattern folder for the whole run, so that the tables the run looks at first are
@@ -159,9 +179,18 @@ RunResult Run(const RunRequest& request, RunHost& host) {
     const std::vector<Finding> findings = CheckSource(source_bytes, survey);
     if (!findings.empty()) return Refuse(host, findings.front().message);
     result.source_sha256 = Sha256Hex(source_bytes);
-    if (!PrepareDestination(checked, host)) {
-      host.SetMessageLine(u"");
-      return result;
+    if (const std::optional<std::u16string> output = OutputThatIsTheSurvey(checked, source)) {
+      return Refuse(host, *output + kOutputIsSourceMessage);
+    }
+    std::u16string file_level;
+    switch (PrepareDestination(checked, host, file_level)) {
+      case Destination::kReady:
+        break;
+      case Destination::kDeclined:
+        host.SetMessageLine(u"");
+        return result;
+      case Destination::kIsAFile:
+        return Refuse(host, file_level + kDestinationIsAFileMessage);
     }
 
     // The output goes where the check looked, not to the raw field text.

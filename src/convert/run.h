@@ -18,6 +18,13 @@ inline constexpr char16_t kBadPathMessage[] = u"指定されたパスは正し�
 inline constexpr char16_t kNoSourceMessage[] = u"変換元ファイルが選択されていません。";
 inline constexpr char16_t kNoDestinationMessage[] = u"変換先フォルダが選択されていません。";
 inline constexpr char16_t kCreateFolderQuestion[] = u"フォルダがありません。新規作成しますか？";
+// Beside the system's own refusals: a destination that would destroy the survey, or that can
+// never be a folder. Each follows the path it names.
+inline constexpr char16_t kOutputIsSourceMessage[] =
+    u"\n変換で書き出すこのファイルは変換元ファイルそのものです。変換すると変換元ファイルが"
+    u"失われるため、別の変換先フォルダを指定してください。";
+inline constexpr char16_t kDestinationIsAFileMessage[] =
+    u"\nこのパスはファイルで、フォルダではありません。別の変換先フォルダを指定してください。";
 inline constexpr char16_t kWaitingForTablesMessage[] =
     u"他の変換が土質テーブルを使っています。終わるのを待っています…";
 

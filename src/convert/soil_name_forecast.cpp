@@ -47,7 +47,7 @@ std::optional<coding::LearnedSoilName> SoilNameForecast::Classify(std::u16string
     record = std::move(*user);
     kind = coding::LearnedSoilName::Kind::kAdoptedFromUserTable;
   } else {
-    const coding::InsertPoint point = coding::FindInsertPoint(user_table_);
+    const coding::InsertPoint point = coding::FindInsertPoint(user_path, user_table_);
     coding::TakenCodes taken;
     coding::MarkTakenCodes(user_table_, taken);
     coding::MarkTakenCodes(soil_table_, taken);

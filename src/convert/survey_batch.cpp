@@ -67,11 +67,20 @@ SurveyAccount ConvertOne(const std::u16string& source, const std::u16string& roo
     account.reason = u"フォルダ名「" + name + u"」" + kFolderRuleMessage;
     return account;
   }
-  if (std::find(folders_used.begin(), folders_used.end(), FoldCase(name)) != folders_used.end()) {
-    account.reason = u"フォルダ名「" + name + u"」の調査がこのバッチで先に変換されています。";
+  // The folder the run really writes: the check trims blanks (full-width ones too), so
+  // "HOLE1 .ddf" goes where "HOLE1.ddf" went.
+  account.destination = checked;
+  const bool used =
+      std::any_of(folders_used.begin(), folders_used.end(), [&](const std::u16string& folder) {
+        return FoldCase(folder) == FoldCase(checked) || platform::SamePath(folder, checked);
+      });
+  if (used) {
+    const std::u16string folder(checked.begin() + static_cast<std::ptrdiff_t>(root.size()),
+                                checked.end() - 1);
+    account.reason = u"フォルダ名「" + folder + u"」の調査がこのバッチで先に変換されています。";
     return account;
   }
-  folders_used.push_back(FoldCase(name));
+  folders_used.push_back(checked);
   BatchHost host(source, destination);
   account.result = convert::Run({pattern_folder}, host);
   account.reason = host.reason();

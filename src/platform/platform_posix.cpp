@@ -226,7 +226,7 @@ std::optional<std::u16string> DriveFormOf(const fs::path& host) {
     std::u16string result = RootOf(best->letter);
     for (std::size_t i = best_length; i < parts.size(); ++i) {
       if (i > best_length) result += kSep;
-      result += Utf8ToUtf16(parts[i]);
+      result += text::HostNameToUtf16(parts[i]);
     }
     return result;
   } catch (const std::exception&) {
@@ -292,7 +292,9 @@ std::vector<std::u16string> ListEntries(const std::u16string& path, bool want_fo
     for (fs::directory_iterator it(*host, ec), end; !ec && it != end; it.increment(ec)) {
       std::error_code type_ec;
       const bool match = want_folders ? it->is_directory(type_ec) : it->is_regular_file(type_ec);
-      if (match && !type_ec) names.push_back(Utf8ToUtf16(it->path().filename().string()));
+      if (match && !type_ec) {
+        names.push_back(text::HostNameToUtf16(it->path().filename().string()));
+      }
     }
   } catch (const std::exception&) {
     return {};
@@ -308,7 +310,7 @@ std::u16string FolderForAppending(const fs::path& host) {
     if (drive_form->back() == kSep) drive_form->pop_back();
     return *drive_form;
   }
-  std::u16string result = Utf8ToUtf16(host.string());
+  std::u16string result = text::HostNameToUtf16(host.string());
   while (result.size() > 1 && result.back() == u'/') result.pop_back();
   return result;
 }
@@ -460,7 +462,11 @@ std::optional<fs::path> ResolveHost(const std::u16string& path, bool check_kept)
           std::optional<std::string> match;
           for (fs::directory_iterator it(host, ec), stop; !ec && it != stop; it.increment(ec)) {
             const std::string name = it->path().filename().string();
-            if (EqualIgnoringAsciiCase(name, wanted) && (!match || name < *match)) match = name;
+            // A name in CP932 bytes is reached by the text it is listed under.
+            const bool same =
+                EqualIgnoringAsciiCase(name, wanted) ||
+                EqualIgnoringAsciiCase(Utf16ToUtf8(text::HostNameToUtf16(name)), wanted);
+            if (same && (!match || name < *match)) match = name;
           }
           all_exact = false;
           if (match) {

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "text/cp932.h"
+
 namespace m2v::text {
 
 namespace {
@@ -112,6 +114,14 @@ std::string Utf16ToUtf8(std::u16string_view text) {
     }
   }
   return out;
+}
+
+std::u16string HostNameToUtf16(std::string_view bytes) {
+  std::u16string text = Utf8ToUtf16(bytes);
+  if (Utf16ToUtf8(text) == bytes) return text;
+  DecodedText cp932 = DecodeCp932(bytes);
+  if (cp932.bad_bytes.empty()) return std::move(cp932.text);
+  return text;
 }
 
 }  // namespace m2v::text

@@ -393,6 +393,31 @@ TEST_F(FormLogicTest, ChecksAndFailuresReachThePersonAsBoxes) {
   EXPECT_EQ(view_.log.back(), "box: " + Narrow(view_.boxes[3].text));
   EXPECT_EQ(view_.label3, u"");
   EXPECT_EQ(form_.messageShown(), 0);
+
+  // A destination where the run would write over the survey, and one that is a file: each
+  // refused in a box, before any question, with nothing written.
+  fs::copy_file(D("IN/source.ddf"), D("IN/x1.txt"));
+  test::WriteBytes(D("NOTES"), "n");
+  struct Refusal {
+    std::u16string source, dest, text;
+  };
+  const Refusal refusals[] = {
+      {At(u"IN\\x1.txt"), At(u"IN"), At(u"IN\\X1.TXT") + convert::kOutputIsSourceMessage},
+      {At(u"IN\\source.ddf"), At(u"NOTES"), At(u"NOTES") + convert::kDestinationIsAFileMessage},
+  };
+  for (const Refusal& r : refusals) {
+    const std::size_t before = view_.boxes.size();
+    view_.text1 = r.source;
+    view_.text2 = r.dest;
+    view_.answers = {true};
+    form_.Command1_Click();
+    ASSERT_EQ(view_.boxes.size(), before + 1);
+    EXPECT_EQ(view_.boxes.back().text, r.text);
+    EXPECT_FALSE(view_.boxes.back().yes_no);
+    EXPECT_EQ(view_.label3, u"");
+  }
+  EXPECT_EQ(test::ReadBytes(D("IN/x1.txt")), test::ReadBytes(D("IN/source.ddf")));
+  EXPECT_EQ(test::ReadBytes(D("NOTES")), "n");
 }
 
 TEST_F(FormLogicTest, SeveralDroppedSurveysAreConvertedEachIntoItsFolder) {

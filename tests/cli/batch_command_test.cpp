@@ -1,5 +1,6 @@
 #include "cli/batch_command.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -109,6 +110,44 @@ TEST_F(BatchCommandTest, RefusesFolderNamesTheDestinationCheckRefusesAndSaysWhy)
   EXPECT_FALSE(fs::exists(Host("OUT/MY HOLE")));
   EXPECT_FALSE(fs::exists(Host("OUT/HOLE.1234")));
   EXPECT_TRUE(fs::is_directory(Host("OUT/Z")));  // it failed after the checks
+}
+
+// The destination check trims blanks, so "A .ddf" goes where "A.ddf" went: it must be
+// refused, not replace the first one's output, and every line must name the folder the run
+// really writes. A full-width blank is no blank to the check: "A　" is a folder of its own.
+TEST_F(BatchCommandTest, SurveysGoingToOneFolderAfterTheCheckAreNotMixed) {
+  test::WriteBytes(Host("IN2/A .ddf"), SjisLines(kSurveyC));
+  test::WriteBytes(Host("IN3/A\xE3\x80\x80.ddf"), SjisLines(kSurveyC));
+  test::WriteBytes(Host("IN4/a.ddf"), SjisLines(kSurveyC));
+  test::WriteBytes(Host("IN/D .ddf"), SjisLines(kSurveyC));
+  EXPECT_EQ(
+      Batch({"--into", "D:\\OUT", "--patdat", "D:\\PATDAT", "D:\\IN\\A.ddf", "D:\\IN2\\A .ddf",
+             "D:\\IN3\\A\xE3\x80\x80.ddf", "D:\\IN4\\a.ddf", "D:\\IN\\D .ddf"}),
+      kExitRefused);
+  const std::string out = out_.str();
+  const std::string summary = out.substr(out.find("\n\n") + 2);
+  constexpr char kTaken[] = "フォルダ名「A」の調査がこのバッチで先に変換されています。\n";
+  EXPECT_EQ(summary, std::string("変換完了 3 件、中止 2 件、失敗 0 件\n"
+                                 "  変換完了: D:\\IN\\A.ddf -> D:\\OUT\\A\\\n"
+                                 "  中止: D:\\IN2\\A .ddf -> D:\\OUT\\A\\: ") +
+                         kTaken +
+                         "  変換完了: D:\\IN3\\A\xE3\x80\x80.ddf -> D:\\OUT\\A\xE3\x80\x80\\\n" +
+                         "  中止: D:\\IN4\\a.ddf -> D:\\OUT\\a\\: フォルダ名「a」の調査がこの"
+                         "バッチで先に変換されています。\n"
+                         "  変換完了: D:\\IN\\D .ddf -> D:\\OUT\\D\\\n");
+  // A's output is A's: two layers, where the others have one.
+  const std::string x1 = test::ReadBytes(Host("OUT/A/X1.TXT"));
+  EXPECT_EQ(std::count(x1.begin(), x1.end(), '\n'), 2) << x1;
+  EXPECT_EQ(std::distance(fs::directory_iterator(Host("OUT")), fs::directory_iterator()), 3);
+  EXPECT_TRUE(fs::exists(Host("OUT/D/X1.TXT")));
+
+  // A survey kept where its own folder's X1.TXT goes is refused as a single run refuses it.
+  test::WriteBytes(Host("OUT/X1/x1.txt"), SjisLines(kSurveyC));
+  EXPECT_EQ(Batch({"--into", "D:\\OUT", "--patdat", "D:\\PATDAT", "D:\\OUT\\X1\\x1.txt"}),
+            kExitRefused);
+  EXPECT_THAT(out_.str(), HasSubstr("中止: D:\\OUT\\X1\\x1.txt -> D:\\OUT\\x1\\: "
+                                    "D:\\OUT\\x1\\X1.TXT 変換で書き出すこのファイルは変換元"));
+  EXPECT_EQ(test::ReadBytes(Host("OUT/X1/x1.txt")), SjisLines(kSurveyC));
 }
 
 TEST_F(BatchCommandTest, UsageAndADestinationRootTheCheckRefuses) {

@@ -144,8 +144,11 @@ TEST_F(CheckCommandTest, JsonStringsReadBackExactly) {
     Check({"--json", "--patdat", "D:\\PATDAT", "--", name});
     EXPECT_EQ(nlohmann::json::parse(out_.str())["file"], name) << name;
   }
-  // Bytes that are no UTF-8 (an argument in another encoding) still give valid JSON.
+  // Bytes that are no UTF-8 are a name in CP932, as from a Windows disk; bytes that are
+  // neither still give valid JSON.
   Check({"--json", "--patdat", "D:\\PATDAT", "a\x82\xA0z"});
+  EXPECT_EQ(nlohmann::json::parse(out_.str())["file"], "a\xE3\x81\x82z");
+  Check({"--json", "--patdat", "D:\\PATDAT", "a\xFF\xFEz"});
   EXPECT_EQ(nlohmann::json::parse(out_.str())["file"], "a\xEF\xBF\xBD\xEF\xBF\xBDz");
 
   // Text of the survey, in a message.

@@ -97,6 +97,58 @@ TEST_F(CliTest, ExitStatusSaysWhatHappened) {
   EXPECT_THAT(err_.str(), HasSubstr("L1.TXT"));
 }
 
+// Refusals that keep a user's file: a destination where the run would write over the survey
+// (the survey saved as x1.txt, found as X1.TXT), and one that is a file, named before the
+// create-folder question is asked.
+TEST_F(CliTest, RefusesADestinationThatWouldDestroyTheSurveyOrIsAFile) {
+  fs::copy_file(Host("IN/source.ddf"), Host("IN/x1.txt"));
+  const std::string survey = test::ReadBytes(Host("IN/x1.txt"));
+  test::WriteBytes(Host("NOTES"), "n");
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--yes", "D:\\IN\\x1.txt", "D:\\IN"},
+       "D:\\IN\\X1.TXT\n変換で書き出すこのファイルは変換元ファイルそのものです。"},
+      {{"--yes", "D:\\IN\\x1.txt", "D:\\in\\"},
+       "D:\\in\\X1.TXT\n変換で書き出すこのファイルは変換元ファイルそのものです。"},
+      {{"--yes", "D:\\IN\\source.ddf", "D:\\NOTES"},
+       "D:\\NOTES\nこのパスはファイルで、フォルダではありません。"},
+      {{"D:\\IN\\source.ddf", "D:\\NOTES\\A"},
+       "D:\\NOTES\nこのパスはファイルで、フォルダではありません。"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--patdat", "D:\\PATDAT"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(Cli(args, true, "y\n"), kExitRefused) << c.message;
+    EXPECT_THAT(err_.str(), HasSubstr(c.message));
+    EXPECT_THAT(err_.str(), ::testing::Not(HasSubstr("新規作成しますか")));
+    EXPECT_EQ(out_.str(), "");
+  }
+  EXPECT_EQ(test::ReadBytes(Host("IN/x1.txt")), survey);
+  EXPECT_EQ(test::ReadBytes(Host("NOTES")), "n");
+}
+
+#ifndef _WIN32
+// A survey on a Windows disk mounted here keeps its CP932 name bytes, which are no UTF-8:
+// the shell hands them over as they are, host path or drive form.
+TEST_F(CliTest, ConvertsASurveyWhoseNameIsCp932Bytes) {
+  const std::string name =
+      "\x8d"
+      "E\x82P.ddf";  // 孔１.ddf
+  fs::copy_file(Host("IN/source.ddf"), Host("IN") / name);
+  fs::remove(Host("IN/source.ddf"));
+  const std::string host = (dir_.path() / "d" / "IN" / name).string();
+  for (const std::string& source : {host, "D:\\IN\\" + name}) {
+    EXPECT_EQ(Cli({"--patdat", "D:\\PATDAT", "--yes", source, "D:\\OUT"}), kExitConverted)
+        << err_.str();
+    EXPECT_TRUE(fs::exists(Host("OUT/X1.TXT")));
+    fs::remove_all(Host("OUT"));
+  }
+}
+#endif
+
 // "--" ends the options: a survey whose name begins with "-" is named after it.
 TEST_F(CliTest, EveryCommandTakesANameBeginningWithADashAfterTheEndOfOptions) {
   fs::copy_file(Host("IN/source.ddf"), Host("IN/-x.ddf"));

@@ -290,6 +290,78 @@ TEST_F(RunTest, RunWaitsForAnotherRunOnThePatternFolderAndGivesUpHavingWrittenNo
   EXPECT_THAT(patient.calls, ::testing::Contains("line " + U8(kWaitingForTablesMessage)));
 }
 
+// A survey kept under the name of a file the run writes, in the destination: the run would
+// replace the survey it converts. Found as the file system finds names: any letter case,
+// through a link, and the work file an output is written through.
+TEST_F(RunTest, DestinationWhereAnOutputIsTheSurveyItselfIsRefusedBeforeAnythingIsWritten) {
+  fs::create_directories(Host("SRC"));
+  struct Case {
+    const char* survey;     // where the survey is kept, under D:
+    std::u16string source;  // as the field names it
+    std::u16string dest;    // the destination field
+    std::string output;     // the file of the run's that is the survey
+  };
+  std::vector<Case> cases = {
+      {"SRC/x1.txt", u"D:\\SRC\\x1.txt", u"D:\\SRC", "D:\\SRC\\X1.TXT"},
+      {"SRC/cnt.txt", u"D:\\SRC\\cnt.txt", u"D:\\src\\", "D:\\src\\CNT.TXT"},
+      {"SRC/TITL02.TXT", u"D:\\SRC\\TITL02.TXT", u"D:\\SRC", "D:\\SRC\\Titl02.txt"},
+      {"SRC/X6.TXT.tmp", u"D:\\SRC\\X6.TXT.tmp", u"D:\\SRC", "D:\\SRC\\X6.TXT.tmp"},
+  };
+#ifndef _WIN32
+  fs::create_directory_symlink(Host("SRC"), Host("LINK"));
+  cases.push_back({"SRC/x12.txt", u"D:\\LINK\\x12.txt", u"D:\\SRC", "D:\\SRC\\X12.TXT"});
+#endif
+  const std::string survey = test::ReadBytes(Host("IN/source.ddf"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.survey);
+    test::WriteBytes(Host(c.survey), survey);
+    test::RecordingHost host(c.source, c.dest);
+    host.answers = {true};
+    EXPECT_EQ(RunWith(host).outcome, RunOutcome::kRefused);
+    EXPECT_THAT(host.calls,
+                ElementsAre("line " + U8(kProgressMessage), "events",
+                            "box none [] " + c.output + U8(kOutputIsSourceMessage), "line "));
+    EXPECT_EQ(test::ReadBytes(Host(c.survey)), survey);
+    EXPECT_EQ(std::distance(fs::directory_iterator(Host("SRC")), fs::directory_iterator()), 1);
+    EXPECT_TRUE(NothingWritten());
+    fs::remove(Host(c.survey));
+  }
+}
+
+// A destination that is a file, or lies under one, can never become a folder: said at once,
+// instead of a question whose Yes could only fail.
+TEST_F(RunTest, DestinationThatIsAFileIsNamedBeforeTheQuestion) {
+  test::WriteBytes(Host("OUT"), "notes\r\n");
+  struct Case {
+    std::u16string dest;
+    std::string file;
+  };
+  const Case cases[] = {{u"D:\\OUT", "D:\\OUT"}, {u"D:\\out\\A\\B", "D:\\out"}};
+  for (const Case& c : cases) {
+    test::RecordingHost host(u"D:\\IN\\source.ddf", c.dest);
+    host.answers = {true};
+    EXPECT_EQ(RunWith(host).outcome, RunOutcome::kRefused);
+    EXPECT_THAT(host.calls,
+                ElementsAre("line " + U8(kProgressMessage), "events",
+                            "box none [] " + c.file + U8(kDestinationIsAFileMessage), "line "));
+    EXPECT_EQ(test::ReadBytes(Host("OUT")), "notes\r\n");
+  }
+}
+
+// A user table line whose code is no 16-bit number stops the run before any output, naming
+// the table, the line and what was read there, as check does.
+TEST_F(RunTest, UserTableCodeOutOfRangeNamesTableLineAndText) {
+  const std::string table = TableBytes("XKISHITU.TXT");
+  test::WriteBytes(Table("XKISHITU.TXT"), "2000,a,,,,0000\r\n-9e9,b,,,,0000\r\n" + table);
+  test::RecordingHost host(u"D:\\IN\\source.ddf", u"D:\\OUT");
+  host.answers = {true};
+  EXPECT_EQ(RunWith(host).outcome, RunOutcome::kFailed);
+  EXPECT_EQ(host.calls.back(),
+            "failure D:\\PATDAT\\XKISHITU.TXT\n数値が 16 ビット整数の範囲を"
+            "超えています。（2 行目、最初の 4 文字「-9e9」）");
+  EXPECT_TRUE(fs::is_empty(Host("OUT")));
+}
+
 TEST_F(RunTest, FolderThatCannotBeCreatedSaysTheSystemsReason) {
   test::RecordingHost host(u"D:\\IN\\source.ddf", u"D:\\OUT\\" + std::u16string(300, u'N'));
   host.answers = {true};

@@ -287,6 +287,26 @@ TEST_F(DriveTableTest, ComponentsMatchWithoutRegardToCase) {
   EXPECT_FALSE(FileExists(u"D:\\PATDAT\\ＫＩＳＨＩＴＵ.TXT"));
 }
 
+// Names written on a Windows disk arrive as CP932 bytes, which are no UTF-8: they are listed
+// by their text, reached by it (letter case ignored as ever), and the bytes are what is opened.
+TEST_F(DriveTableTest, NamesInCp932BytesAreListedAndReachedByTheirText) {
+  table_.MapDrive('D', tmp_ / "d");
+  const fs::path folder = tmp_ / "d" / "\x92\xb2\x8d\xb8";  // 調査
+  const fs::path file = folder /
+                        "\x8d"
+                        "E\x82P.ddf";  // 孔１.ddf
+  WriteBytes(file, "abc");
+  EXPECT_THAT(ListFolders(u"D:\\"), ElementsAre(u"調査"));
+  EXPECT_THAT(ListFiles(u"D:\\調査"), ElementsAre(u"孔１.ddf"));
+  EXPECT_EQ(ToHostPath(u"D:\\調査\\孔１.DDF"), Real(file));
+  EXPECT_EQ(FileSize(u"D:\\調査\\孔１.ddf"), 3);
+  EXPECT_EQ(ToDrivePath(file), u"D:\\調査\\孔１.ddf");
+  EXPECT_EQ(ToDriveForm(text::HostNameToUtf16(file.string())), u"D:\\調査\\孔１.ddf");
+  // A new name is made in UTF-8, beside the old one.
+  ASSERT_TRUE(CreateFolder(u"D:\\調査\\新"));
+  EXPECT_TRUE(fs::is_directory(folder / u8"新"));
+}
+
 TEST_F(DriveTableTest, PathHoldingANulNamesNothingRatherThanLeavingItsDrive) {
   table_.MapDrive('D', tmp_ / "d");
   // The system reads a name up to its NUL: this one would be the folder above D:'s root.

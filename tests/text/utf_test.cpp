@@ -89,5 +89,24 @@ TEST(Utf, EveryScalarValueRoundTrips) {
   }
 }
 
+// Host names: UTF-8 where they are valid UTF-8, else the CP932 of a Windows disk.
+TEST(HostNameToUtf16, TakesUtf8ThenCp932) {
+  struct Case {
+    std::string bytes;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {"HOLE1.ddf", u"HOLE1.ddf"},
+      {"\xe8\xaa\xbf\xe6\x9f\xbb", u"調査"},  // UTF-8
+      {"\x92\xb2\x8d\xb8", u"調査"},          // CP932
+      {"\x8d"
+       "E\x82P.ddf",
+       u"孔１.ddf"},                  // CP932 with ASCII trail bytes
+      {"\xb1\xb2", u"ｱｲ"},            // half-width katakana, not UTF-8
+      {"\xff\xfe", u"\uFFFD\uFFFD"},  // neither
+  };
+  for (const Case& c : cases) EXPECT_EQ(HostNameToUtf16(c.bytes), c.text) << c.bytes;
+}
+
 }  // namespace
 }  // namespace m2v::text

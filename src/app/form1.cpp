@@ -206,8 +206,8 @@ void Form1::ProcessPendingEvents() { QCoreApplication::processEvents(); }
 bool Form1::ShowBox(const BoxContent& box) {
   // Before the window is shown a box stands alone.
   QWidget* parent = isVisible() ? this : nullptr;
-  const QString title =
-      box.title.empty() ? QApplication::applicationDisplayName() : ToQString(box.title);
+  // A box without a title of its own bears the window's caption, as the window does.
+  const QString title = ToQString(box.title.empty() ? std::u16string_view(kCaption) : box.title);
   return boxes_.Show(
       parent,
       {.text = ToQString(box.text), .title = title, .icon = box.icon, .yes_no = box.yes_no});

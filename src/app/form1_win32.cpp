@@ -453,7 +453,8 @@ bool Win32Form1::ShowBox(const BoxContent& box) {
   std::wstring text;
   std::wstring title;
   Wide(box.text, text);
-  Wide(box.title.empty() ? std::u16string_view(kApplicationTitle) : box.title, title);
+  // A box without a title of its own bears the window's caption, as the window does.
+  Wide(box.title.empty() ? std::u16string_view(kCaption) : box.title, title);
   // Before the window is shown a box stands alone.
   HWND owner = hwnd_ != nullptr && IsWindowVisible(hwnd_) ? hwnd_ : nullptr;
   const UINT flags = (box.yes_no ? MB_YESNO : MB_OK) | BoxIconFlags(box.icon);

@@ -35,8 +35,6 @@ enum ControlId : int {
 };
 
 inline constexpr wchar_t kWindowClass[] = L"Mirta2veskForm1";
-// The title of boxes that have none of their own.
-inline constexpr char16_t kApplicationTitle[] = u"mirta2vesk";
 
 class Win32Form1 : private FormView {
  public:

@@ -5,6 +5,7 @@
 
 #include "cli/command_support.h"
 #include "convert/run.h"
+#include "text/utf.h"
 
 namespace m2v::cli {
 
@@ -40,10 +41,21 @@ bool TerminalHost::AskYesNo(std::u16string_view text) {
     err_ << " いいえ（端末がないため。--yes で作成します）\n";
     return false;
   }
-  err_ << " [y/N] " << std::flush;
-  std::string reply;
-  std::getline(in_, reply);
-  return reply == "y" || reply == "Y" || reply == "yes";
+  for (;;) {
+    err_ << " [y/N] " << std::flush;
+    std::string line;
+    if (!std::getline(in_, line)) return false;
+    // A console may hand the reply over in CP932; blanks of either width around it are no
+    // part of it.
+    std::u16string reply = text::HostNameToUtf16(line);
+    std::erase_if(reply, [](char16_t c) { return c == u' ' || c == u'\u3000' || c == u'\r'; });
+    for (char16_t& c : reply) {
+      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    }
+    if (reply.empty() || reply == u"n" || reply == u"no" || reply == u"いいえ") return false;
+    if (reply == u"y" || reply == u"yes" || reply == u"はい") return true;
+    err_ << "y（はい）か n（いいえ）で答えてください。";
+  }
 }
 
 void TerminalHost::ReportFailure(std::u16string_view text) {

@@ -258,7 +258,7 @@ void Form1Test::startUpRefusesWithoutAPatternFolder() {
   QCOMPARE(boxes.shown.size(), std::size_t{1});
   const test::ScriptedBoxes::Shown& shown = boxes.shown.front();
   QCOMPARE(shown.box.text, Q(convert::kNoPatternFolderMessage));
-  QCOMPARE(shown.box.title, QApplication::applicationDisplayName());
+  QCOMPARE(shown.box.title, Q(app::kCaption));
   QCOMPARE(shown.box.icon, app::BoxIcon::kNone);
   QVERIFY(!shown.box.yes_no);
   QCOMPARE(shown.visible_windows, 0);
@@ -443,7 +443,7 @@ void Form1Test::runFromTheWindowWritesTheFiles() {
   QCOMPARE(window.boxes.shown.size(), std::size_t{1});
   const app::Box& question = window.boxes.shown.front().box;
   QCOMPARE(question.text, Q(convert::kCreateFolderQuestion));
-  QCOMPARE(question.title, QApplication::applicationDisplayName());
+  QCOMPARE(question.title, Q(app::kCaption));
   QCOMPARE(question.icon, app::BoxIcon::kQuestion);
   QVERIFY(question.yes_no);
   const fs::path expected = fs::path(M2V_TEST_DATA_DIR) / "runs" / "full_run" / "expected" / "out";
@@ -514,7 +514,7 @@ void Form1Test::failureAfterTheChecksIsReportedWithoutTheWaitCursor() {
   QCOMPARE(window.boxes.shown.size(), std::size_t{1});
   const test::ScriptedBoxes::Shown& shown = window.boxes.shown.front();
   QCOMPARE(shown.box.icon, app::BoxIcon::kCritical);
-  QCOMPARE(shown.box.title, QApplication::applicationDisplayName());
+  QCOMPARE(shown.box.title, Q(app::kCaption));
   QVERIFY2(shown.box.text.contains("L4.TXT"), qPrintable(shown.box.text));
   QVERIFY(!shown.busy_cursor);
   QVERIFY(QApplication::overrideCursor() == nullptr);
@@ -587,7 +587,7 @@ void Form1Test::droppedSurveysAreConvertedAfterOneQuestion() {
            qPrintable(window.boxes.shown[0].box.text));
   const app::Box& summary = window.boxes.shown[1].box;
   QCOMPARE(summary.icon, app::BoxIcon::kInformation);
-  QCOMPARE(summary.title, QApplication::applicationDisplayName());
+  QCOMPARE(summary.title, Q(app::kCaption));
   QVERIFY2(summary.text.startsWith("変換完了 2 件、中止 0 件、失敗 0 件"),
            qPrintable(summary.text));
   QVERIFY(window.boxes.shown[1].busy_cursor == false);

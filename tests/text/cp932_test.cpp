@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace m2v::text {
 namespace {
 
@@ -12,6 +14,12 @@ struct RoundTrip {
   std::u16string text;
   std::string bytes;
 };
+
+// A failing case shows its bytes, not the addresses inside the strings.
+void PrintTo(const RoundTrip& c, std::ostream* os) {
+  *os << "bytes";
+  for (const unsigned char byte : c.bytes) *os << ' ' << std::hex << static_cast<int>(byte);
+}
 
 class Cp932RoundTripTest : public ::testing::TestWithParam<RoundTrip> {};
 

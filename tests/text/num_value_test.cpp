@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "text/failure.h"
+#include "text/utf.h"
 
 namespace m2v::text {
 namespace {
@@ -11,6 +14,11 @@ struct NumCase {
   std::u16string text;
   float value;
 };
+
+// A failing case shows its text, not the addresses inside the string.
+void PrintTo(const NumCase& c, std::ostream* os) {
+  *os << '"' << Utf16ToUtf8(c.text) << "\" -> " << c.value;
+}
 
 class NumValueTest : public ::testing::TestWithParam<NumCase> {};
 

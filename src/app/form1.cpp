@@ -213,6 +213,14 @@ bool Form1::ShowBox(const BoxContent& box) {
       {.text = ToQString(box.text), .title = title, .icon = box.icon, .yes_no = box.yes_no});
 }
 
+std::optional<std::u16string> Form1::PickFolder(std::u16string_view title) {
+  const std::optional<QString> folder =
+      boxes_.PickFolder(isVisible() ? this : nullptr, ToQString(title));
+  if (!folder) return std::nullopt;
+  const std::u16string host = ToU16(*folder);
+  return platform::ToDrivePath(std::filesystem::path(host)).value_or(host);
+}
+
 void Form1::SetBusy(bool busy) {
   if (busy == busy_) return;
   busy_ = busy;

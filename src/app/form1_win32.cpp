@@ -1,7 +1,9 @@
 #include "app/form1_win32.h"
 
 #include <commctrl.h>
+#include <objbase.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <array>
 
@@ -464,6 +466,28 @@ bool Win32Form1::ShowBox(const BoxContent& box) {
     answer = MessageBoxW(owner, text.c_str(), title.c_str(), flags);
   }
   return answer == IDYES;
+}
+
+std::optional<std::u16string> Win32Form1::PickFolder(std::u16string_view title) {
+  std::wstring wide_title;
+  Wide(title, wide_title);
+  // The picker's new-style dialog and its edit box need COM on this thread.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  BROWSEINFOW info{};
+  info.hwndOwner = hwnd_ != nullptr && IsWindowVisible(hwnd_) ? hwnd_ : nullptr;
+  info.lpszTitle = wide_title.c_str();
+  info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_EDITBOX;
+  std::optional<std::u16string> folder;
+  if (PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info); chosen != nullptr) {
+    std::wstring path(MAX_PATH, L'\0');
+    if (SHGetPathFromIDListW(chosen, path.data())) {
+      path.resize(wcslen(path.c_str()));
+      folder.emplace(path.begin(), path.end());
+    }
+    CoTaskMemFree(chosen);
+  }
+  if (SUCCEEDED(com)) CoUninitialize();
+  return folder;
 }
 
 void Win32Form1::SetBusy(bool busy) {

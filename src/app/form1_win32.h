@@ -75,6 +75,7 @@ class Win32Form1 : private FormView {
   void SetMessageLine(std::u16string_view text) override;
   void ProcessPendingEvents() override;
   bool ShowBox(const BoxContent& box) override;
+  std::optional<std::u16string> PickFolder(std::u16string_view title) override;
   void SetBusy(bool busy) override;
   void Close() override;
 

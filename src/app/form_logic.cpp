@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include "coding/soil_tables.h"
 #include "common/dest_path.h"
+#include "common/text_file.h"
 #include "convert/pattern_folder_setting.h"
 #include "convert/run.h"
 #include "convert/survey_batch.h"
 #include "platform/platform.h"
+#include "text/failure.h"
 #include "text/text_util.h"
 
 namespace m2v::app {
@@ -71,14 +74,27 @@ bool MatchesPattern(std::u16string_view name, std::u16string_view pattern) {
   return p == pattern.size();
 }
 
-FormLogic::FormLogic(FormView& view) : view_(view) {}
+std::u16string InstalledSamplePatternFolder() {
+  const std::u16string program = platform::ProgramFolder();
+  if (program.empty()) return {};
+  for (const std::u16string& folder :
+       {program + u"\\samples\\PATDAT", program + u"\\..\\share\\mirta2vesk\\samples\\PATDAT"}) {
+    if (platform::FolderExists(folder)) return platform::FullPath(folder);
+  }
+  return {};
+}
+
+FormLogic::FormLogic(FormView& view, std::u16string sample_pattern_folder)
+    : view_(view), sample_pattern_folder_(std::move(sample_pattern_folder)) {}
 
 bool FormLogic::Form_Load() {
   view_.CentreOnScreen();
-  PatternFolder = convert::ReadPatternFolder();
-  if (PatternFolder.empty() || !convert::PatternFolderExists(PatternFolder)) {
+  // A setting without its final "\" names the same folder: the run takes it so, and so does
+  // the window.
+  PatternFolder = convert::PatternFolderFrom(convert::ReadPatternFolder());
+  if (!convert::PatternFolderExists(PatternFolder)) {
     view_.ShowBox({.text = convert::kNoPatternFolderMessage});
-    return false;
+    if (!SetUpPatternFolder()) return false;
   }
   MessageShown = 0;
   // Both halves start on the current folder of the current drive.
@@ -94,6 +110,52 @@ bool FormLogic::Form_Load() {
   view_.SetSourceText(source_.folder);
   view_.SetDestinationText(destination_.folder);
   Dir1_Change();
+  return true;
+}
+
+// The first start: a folder picked, the sample's tables copied into it when it has none and
+// the person wants them, the setting written where the program will read it.
+bool FormLogic::SetUpPatternFolder() {
+  if (!view_.ShowBox(
+          {.text = kSetPatternFolderQuestion, .icon = BoxIcon::kQuestion, .yes_no = true})) {
+    return false;
+  }
+  const std::optional<std::u16string> picked = view_.PickFolder(kPickPatternFolderTitle);
+  if (!picked) return false;
+  const std::u16string folder = convert::PatternFolderFrom(*picked);
+  if (!sample_pattern_folder_.empty() && !platform::EntryExists(folder + coding::kSoilTable) &&
+      view_.ShowBox({.text = kCopySampleQuestion, .icon = BoxIcon::kQuestion, .yes_no = true}) &&
+      !CopySamplePatternFolder(folder)) {
+    return false;
+  }
+  try {
+    convert::WritePatternFolder(folder);
+  } catch (const text::Failure& failure) {
+    view_.ShowBox({.text = std::u16string(kCannotSetMessage) + u"\n" + failure.message(),
+                   .icon = BoxIcon::kCritical});
+    return false;
+  }
+  PatternFolder = convert::PatternFolderFrom(convert::ReadPatternFolder());
+  return convert::PatternFolderExists(PatternFolder);
+}
+
+// The sample's files, each written only where the folder has none of that name: the sample
+// is a start, never a replacement of a user's tables.
+bool FormLogic::CopySamplePatternFolder(const std::u16string& folder) {
+  for (const std::u16string& name : platform::ListFiles(sample_pattern_folder_)) {
+    const std::u16string target = folder + name;
+    if (platform::EntryExists(target)) continue;
+    try {
+      const std::string bytes = common::ReadFileBytes(sample_pattern_folder_ + u"\\" + name);
+      if (!platform::WriteReplacing(target, target + u".tmp", bytes, true)) {
+        throw text::Failure(target + u"\n" + platform::LastErrorText());
+      }
+    } catch (const text::Failure& failure) {
+      view_.ShowBox({.text = std::u16string(kCannotSetMessage) + u"\n" + failure.message(),
+                     .icon = BoxIcon::kCritical});
+      return false;
+    }
+  }
   return true;
 }
 

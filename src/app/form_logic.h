@@ -20,12 +20,28 @@ inline constexpr char16_t kSurveyPattern[] = u"*.ddf";
 // The program's exit status when start-up refused to open the window.
 inline constexpr int kExitNoPatternFolder = 1;
 
+// Beside the start-up refusal: the way to a setting for a person who has none yet.
+inline constexpr char16_t kSetPatternFolderQuestion[] = u"パターンフォルダを選択して設定しますか？";
+inline constexpr char16_t kPickPatternFolderTitle[] = u"パターンフォルダの選択";
+inline constexpr char16_t kCopySampleQuestion[] =
+    u"選んだフォルダに土質テーブル（KISHITU.TXT）がありません。\n"
+    u"付属のサンプルのパターンフォルダをここにコピーして使い始めますか？";
+inline constexpr char16_t kCannotSetMessage[] = u"パターンフォルダを設定できません。";
+
+// Where the packages put the sample pattern folder: beside the program (Windows), or in
+// the data folder of its prefix (/usr/share/mirta2vesk on Debian); empty when neither has it.
+std::u16string InstalledSamplePatternFolder();
+
 class FormLogic : private convert::RunHost {
  public:
-  explicit FormLogic(FormView& view);
+  // `sample_pattern_folder` is the folder offered to copy into a new pattern folder at the
+  // first start; empty for none.
+  explicit FormLogic(FormView& view,
+                     std::u16string sample_pattern_folder = InstalledSamplePatternFolder());
 
-  // Start-up, before the window is shown. False after the pattern-folder message: the
-  // program must then end without showing the window.
+  // Start-up, before the window is shown. Without a pattern folder the system's message,
+  // then the offer to pick one, write the setting and go on. False when there is still
+  // none: the program must then end without showing the window.
   bool Form_Load();
 
   // The person chose a drive in a drive list (Drive1_Change, Drive2_Change); "D:", or any
@@ -82,6 +98,8 @@ class FormLogic : private convert::RunHost {
   void ShowDrives(Side side);
   void ShowFolders(Side side);
   void ConvertDropped(const std::vector<std::u16string>& surveys);
+  bool SetUpPatternFolder();
+  bool CopySamplePatternFolder(const std::u16string& folder);
 
   // The conversion run's view of the window.
   std::u16string SourceText() override;
@@ -96,6 +114,7 @@ class FormLogic : private convert::RunHost {
   void ReportFailure(std::u16string_view text) override;
 
   FormView& view_;
+  std::u16string sample_pattern_folder_;
   std::u16string PatternFolder;
   std::int16_t MessageShown = 0;
   Half source_;

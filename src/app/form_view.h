@@ -5,6 +5,7 @@
 // choice of the person's).
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,9 @@ class FormView {
   virtual void ProcessPendingEvents() = 0;
   // A modal message box; true when a Yes/No box was answered Yes.
   virtual bool ShowBox(const BoxContent& box) = 0;
+  // A modal folder picker titled `title`: the folder chosen, drive-form (or a host path that
+  // no drive reaches), or nullopt when the person cancelled.
+  virtual std::optional<std::u16string> PickFolder(std::u16string_view title) = 0;
   // The wait cursor on or off.
   virtual void SetBusy(bool busy) = 0;
   // Closes the window, which ends the program.

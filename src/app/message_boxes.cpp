@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
 
@@ -55,6 +56,12 @@ bool QtMessageBoxes::Show(QWidget* parent, const Box& box) {
   // Yes/No boxes start on Yes, as the platform's own do.
   dialog.setDefaultButton(QMessageBox::Yes);
   return dialog.exec() == QMessageBox::Yes;
+}
+
+std::optional<QString> QtMessageBoxes::PickFolder(QWidget* parent, const QString& title) {
+  const QString folder = QFileDialog::getExistingDirectory(parent, title);
+  if (folder.isEmpty()) return std::nullopt;
+  return folder;
 }
 
 }  // namespace m2v::app

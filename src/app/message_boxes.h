@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 #include "app/form_view.h"
 
 class QWidget;
@@ -24,12 +26,15 @@ class MessageBoxes {
   // Shows the box modally over `parent` (none before the window exists) until it is
   // answered. True when the answer is Yes; an OK box always gives false.
   virtual bool Show(QWidget* parent, const Box& box) = 0;
+  // A modal folder picker over `parent`; the host path chosen, nullopt when cancelled.
+  virtual std::optional<QString> PickFolder(QWidget* parent, const QString& title) = 0;
 };
 
 // Real QMessageBox dialogs.
 class QtMessageBoxes final : public MessageBoxes {
  public:
   bool Show(QWidget* parent, const Box& box) override;
+  std::optional<QString> PickFolder(QWidget* parent, const QString& title) override;
 };
 
 }  // namespace m2v::app

@@ -10,6 +10,7 @@
 #include "cli/command_support.h"
 #include "cli/option_parser.h"
 #include "cli/run_account.h"
+#include "cli/setting_command.h"
 #include "cli/terminal_host.h"
 #include "common/dest_path.h"
 #include "common/version.h"
@@ -76,6 +77,9 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
   if (!args.empty() && (args[0] == "check" || args[0] == "batch")) {
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     return args[0] == "check" ? RunCheck(rest, out, err) : RunBatch(rest, out, err);
+  }
+  if (!args.empty() && args[0] == "setting") {
+    return RunSetting(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
   }
   const std::optional<Options> options = Parse(args, err);
   if (!options) return kExitUsage;

@@ -14,6 +14,7 @@ const char kUsage[] =
     "  mirta2vesk-cli check [--json] [--patdat DIR] SOURCE...\n"
     "  mirta2vesk-cli check --tables [--json] [--patdat DIR] [SOURCE...]\n"
     "  mirta2vesk-cli batch --into DEST_ROOT [--patdat DIR] [--report FILE] SOURCE...\n"
+    "  mirta2vesk-cli setting [DIR]\n"
     "  SOURCE   変換元ファイル (.ddf)\n"
     "  DEST     変換先フォルダ (D:\\SURVEY\\HOLE1 の形、またはホストのパス)\n"
     "  --patdat DIR     パターンフォルダ (省略時は PatdatV5.ini の設定)\n"
@@ -23,20 +24,16 @@ const char kUsage[] =
     "  check            何も書かずに変換元ファイルの問題をすべて挙げる (--json で JSON)\n"
     "  --tables         check で土質テーブル KISHITU.TXT と XKISHITU.TXT の問題も挙げる\n"
     "  batch            各 SOURCE を DEST_ROOT\\<ファイル名>\\ に変換し、最後に集計する\n"
+    "  setting          パターンフォルダの設定 (PatdatV5.ini) をどこから読み何と書いてあるか示す\n"
+    "                   (DIR を付けるとそのフォルダを設定する)\n"
     "終了コード: 0 変換完了 (check: エラーなし), 1 チェックで中止 (check: エラーあり),\n"
     "            2 使い方の誤り, 3 変換中のエラー\n";
-
-std::u16string PatternFolderFrom(const std::u16string& typed) {
-  std::u16string folder = platform::ToDriveForm(typed);
-  if (!folder.empty() && folder.back() != u'\\' && folder.back() != u'/') folder += u'\\';
-  return folder;
-}
 
 std::optional<std::u16string> ResolvePatternFolder(const std::optional<std::u16string>& patdat,
                                                    bool read_only, std::ostream& err) {
   const std::u16string setting =
       patdat ? *patdat : (read_only ? convert::PeekPatternFolder() : convert::ReadPatternFolder());
-  const std::u16string folder = PatternFolderFrom(setting);
+  const std::u16string folder = convert::PatternFolderFrom(setting);
   if (convert::PatternFolderExists(folder)) return folder;
   // The start-up message points at the settings file, which --patdat stands in for; the
   // folder is named as typed, so that a mistyped name is seen.

@@ -12,9 +12,6 @@ namespace m2v::cli {
 
 extern const char kUsage[];
 
-// The pattern folder as the run wants it: drive-form, ending with "\".
-std::u16string PatternFolderFrom(const std::u16string& typed);
-
 // The pattern folder named by --patdat or, without it, by the settings file; nullopt after
 // printing why there is none: the folder --patdat names as typed, or else the window's
 // start-up message. `read_only` leaves an empty settings file in place.

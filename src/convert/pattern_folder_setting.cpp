@@ -8,23 +8,24 @@
 namespace m2v::convert {
 namespace {
 
-std::u16string PatternFolderSetting(bool remove_empty) {
-  const std::u16string path = platform::QPRTrim(platform::SysDir()) + u"\\PatdatV5.ini";
+// Line 2's first field of one setting file; nullopt when the file holds nothing, so that
+// the next place is looked in.
+std::optional<std::u16string> SettingIn(const std::u16string& path, bool remove_empty) {
   if (platform::FileSize(path) < 1) {
     // An empty settings file is removed; a missing one stays missing.
     if (remove_empty && platform::FileExists(path)) platform::RemoveFile(path);
-    return {};
+    return std::nullopt;
   }
   common::TextLines text;
   try {
     text = common::SplitCp932Lines(common::ReadFileBytes(path));
   } catch (const text::Failure&) {
-    return {};
+    return std::u16string();
   }
-  if (text.lines.size() < 2) return {};
+  if (text.lines.size() < 2) return std::u16string();
   const std::u16string_view line = text.lines[1];
   std::size_t start = line.find_first_not_of(u' ');
-  if (start == std::u16string_view::npos) return {};
+  if (start == std::u16string_view::npos) return std::u16string();
   std::u16string_view field;
   if (line[start] == u'"') {
     const std::size_t close = line.find(u'"', start + 1);
@@ -36,15 +37,79 @@ std::u16string PatternFolderSetting(bool remove_empty) {
   return text::Trim(field);
 }
 
+PatternFolderSetting FindSetting(const std::vector<std::u16string>& files, bool remove_empty) {
+  for (const std::u16string& file : files) {
+    if (std::optional<std::u16string> folder = SettingIn(file, remove_empty)) {
+      return {file, std::move(*folder)};
+    }
+  }
+  return {};
+}
+
+// Makes the folder and every missing level above it.
+bool MakeFolders(const std::u16string& folder) {
+  if (platform::FolderExists(folder)) return true;
+  const std::size_t slash = folder.find_last_of(u"\\/");
+  if (slash != std::u16string::npos && slash > 2 && !MakeFolders(folder.substr(0, slash))) {
+    return false;
+  }
+  return platform::CreateFolder(folder);
+}
+
 }  // namespace
 
-std::u16string ReadPatternFolder() { return PatternFolderSetting(true); }
+std::vector<std::u16string> SettingFiles() {
+  std::vector<std::u16string> files;
+  for (const std::u16string& folder : platform::SettingFolders()) {
+    files.push_back(platform::QPRTrim(folder) + u"\\" + kSettingFileName);
+  }
+  return files;
+}
 
-std::u16string PeekPatternFolder() { return PatternFolderSetting(false); }
+std::u16string ReadPatternFolder(const std::vector<std::u16string>& files) {
+  return FindSetting(files, true).folder;
+}
+
+PatternFolderSetting PeekPatternFolderSetting(const std::vector<std::u16string>& files) {
+  return FindSetting(files, false);
+}
+
+std::u16string PeekPatternFolder() { return FindSetting(SettingFiles(), false).folder; }
+
+std::u16string PatternFolderFrom(const std::u16string& setting) {
+  std::u16string folder = platform::ToDriveForm(setting);
+  if (!folder.empty() && folder.back() != u'\\' && folder.back() != u'/') folder += u'\\';
+  return folder;
+}
 
 bool PatternFolderExists(const std::u16string& pattern_folder) {
   if (pattern_folder.empty()) return false;
   return platform::EntryExists(pattern_folder.substr(0, pattern_folder.size() - 1));
+}
+
+std::u16string WritePatternFolder(const std::u16string& pattern_folder,
+                                  const std::vector<std::u16string>& files) {
+  std::u16string line = PatternFolderFrom(pattern_folder);
+  if (line.find(u',') != std::u16string::npos) line = u"\"" + line + u"\"";
+  std::u16string reason;
+  for (const std::u16string& file : files) {
+    const std::size_t slash = file.find_last_of(u'\\');
+    if (!MakeFolders(file.substr(0, slash))) {
+      reason = file + u"\n" + platform::LastErrorText();
+      continue;
+    }
+    try {
+      common::TextWriter writer = common::TextWriter::Create(file);
+      writer.WriteLine(u"PATDAT");
+      writer.WriteLine(line);
+      writer.Close();
+      return file;
+    } catch (const text::Failure& failure) {
+      reason = failure.message();
+    }
+  }
+  throw text::Failure(reason.empty() ? std::u16string(u"設定ファイルの置き場所がありません。")
+                                     : reason);
 }
 
 }  // namespace m2v::convert

@@ -141,6 +141,13 @@ std::u16string QPRTrim(const std::u16string& text);
 
 // The folder that holds the program file, drive-form, without a trailing "\".
 std::u16string ProgramFolder();
+// The folders where the pattern-folder setting may live, in the order it is looked for.
+// Windows: the system folder a 32-bit program sees (SysWOW64 on 64-bit Windows), the native
+// one (System32), then %LOCALAPPDATA%\mirta2vesk, the user's own, for a setting made without
+// the rights to write the system folder; only MIRTA2VESK_SYSDIR when set, so that tests are
+// hermetic. POSIX: the system directory, which is the user's own.
+std::vector<std::u16string> SettingFolders();
+
 // The folders where the pattern-added marker may live, the one it belongs in first.
 // Windows: the program folder, then %LOCALAPPDATA%\mirta2vesk for a program installed where
 // its user cannot write (Program Files); only the system directory when MIRTA2VESK_SYSDIR

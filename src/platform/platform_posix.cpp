@@ -694,6 +694,8 @@ std::u16string ProgramFolder() {
   }
 }
 
+std::vector<std::u16string> SettingFolders() { return {SysDir()}; }
+
 std::vector<std::u16string> MarkerFolders() {
   std::u16string folder = SysDir();
   if (folder.empty()) return {};

@@ -370,6 +370,31 @@ FolderLock::~FolderLock() {
   if (state_ == State::kLocked) CloseHandle(reinterpret_cast<HANDLE>(handle_));
 }
 
+namespace {
+
+// %LOCALAPPDATA%\mirta2vesk, the user's own folder; empty when the variable is not set.
+std::u16string UserFolder() {
+  const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
+  if (local == nullptr || *local == L'\0') return {};
+  return WithoutTrailingSep(UpperDrive(Utf16(local)), 0) + u"\\mirta2vesk";
+}
+
+// The folder a system-folder getter reports; empty when the call fails (no WOW64 folder on
+// 32-bit Windows).
+std::u16string SystemFolder(UINT(WINAPI* get)(LPWSTR, UINT)) {
+  std::wstring buffer(MAX_PATH, L'\0');
+  UINT length = get(buffer.data(), static_cast<UINT>(buffer.size()));
+  if (length >= buffer.size()) {
+    buffer.resize(length);
+    length = get(buffer.data(), static_cast<UINT>(buffer.size()));
+  }
+  if (length == 0 || length >= buffer.size()) return {};
+  buffer.resize(length);
+  return WithoutTrailingSep(UpperDrive(Utf16(buffer)), 0);
+}
+
+}  // namespace
+
 std::u16string SysDir() {
   if (const wchar_t* own = _wgetenv(L"MIRTA2VESK_SYSDIR"); own != nullptr && *own != L'\0') {
     const std::u16string full = FullPath(Utf16(own));
@@ -378,17 +403,8 @@ std::u16string SysDir() {
   // Installers of the 32-bit era put the settings file where a 32-bit program sees the
   // system folder; on 64-bit Windows that is the WOW64 folder. It does not exist on
   // 32-bit Windows, where the call fails.
-  using Getter = UINT(WINAPI*)(LPWSTR, UINT);
-  for (const Getter get : {Getter{GetSystemWow64DirectoryW}, Getter{GetSystemDirectoryW}}) {
-    std::wstring buffer(MAX_PATH, L'\0');
-    UINT length = get(buffer.data(), static_cast<UINT>(buffer.size()));
-    if (length >= buffer.size()) {
-      buffer.resize(length);
-      length = get(buffer.data(), static_cast<UINT>(buffer.size()));
-    }
-    if (length == 0 || length >= buffer.size()) continue;
-    buffer.resize(length);
-    return WithoutTrailingSep(UpperDrive(Utf16(buffer)), 0);
+  for (const auto get : {GetSystemWow64DirectoryW, GetSystemDirectoryW}) {
+    if (std::u16string folder = SystemFolder(get); !folder.empty()) return folder;
   }
   return {};
 }
@@ -416,6 +432,21 @@ std::u16string ProgramFolder() {
   return WithoutTrailingSep(file.substr(0, sep), 0);
 }
 
+std::vector<std::u16string> SettingFolders() {
+  std::vector<std::u16string> folders;
+  if (const wchar_t* own = _wgetenv(L"MIRTA2VESK_SYSDIR"); own != nullptr && *own != L'\0') {
+    return {SysDir()};
+  }
+  for (const auto get : {GetSystemWow64DirectoryW, GetSystemDirectoryW}) {
+    std::u16string folder = SystemFolder(get);
+    if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+      folders.push_back(std::move(folder));
+    }
+  }
+  if (std::u16string user = UserFolder(); !user.empty()) folders.push_back(std::move(user));
+  return folders;
+}
+
 std::vector<std::u16string> MarkerFolders() {
   if (const wchar_t* own = _wgetenv(L"MIRTA2VESK_SYSDIR"); own != nullptr && *own != L'\0') {
     return {SysDir()};
@@ -424,9 +455,7 @@ std::vector<std::u16string> MarkerFolders() {
   if (std::u16string program = ProgramFolder(); !program.empty()) {
     folders.push_back(std::move(program));
   }
-  if (const wchar_t* local = _wgetenv(L"LOCALAPPDATA"); local != nullptr && *local != L'\0') {
-    folders.push_back(WithoutTrailingSep(UpperDrive(Utf16(local)), 0) + u"\\mirta2vesk");
-  }
+  if (std::u16string user = UserFolder(); !user.empty()) folders.push_back(std::move(user));
   return folders;
 }
 

@@ -114,6 +114,8 @@ class Form1Test : public QObject {
   void controlsStandWhereTheWindowWasDesigned();
   void startUpRefusesWithoutAPatternFolder_data();
   void startUpRefusesWithoutAPatternFolder();
+  void firstStartPicksThePatternFolder();
+  void aSettingWithoutItsFinalBackslashOpensTheWindow();
   void startUpShowsTheCurrentFolderAndEndsWithTheWindow();
   void folderAndFileEventsKeepTheFieldsUpToDate();
   void clickedFileJoinsFolderAndName_data();
@@ -243,7 +245,6 @@ void Form1Test::startUpRefusesWithoutAPatternFolder_data() {
   QTest::newRow("empty settings file") << QByteArray("");
   QTest::newRow("only line 1") << QByteArray("D:\\PATDAT\\\r\n");
   QTest::newRow("folder that does not exist") << QByteArray("x\r\nD:\\NOPATDAT\\\r\n");
-  QTest::newRow("no trailing separator") << QByteArray("x\r\nD:\\PATDAT\r\n");
   QTest::newRow("drive that does not exist") << QByteArray("x\r\nQ:\\PATDAT\\\r\n");
 }
 
@@ -253,15 +254,54 @@ void Form1Test::startUpRefusesWithoutAPatternFolder() {
   fs::remove(ini);
   if (setting != "-") test::WriteBytes(ini, setting.toStdString());
 
-  test::ScriptedBoxes boxes;
+  test::ScriptedBoxes boxes;  // declines the offer to set one
   QCOMPARE(app::RunMainWindow(boxes), app::kExitNoPatternFolder);
-  QCOMPARE(boxes.shown.size(), std::size_t{1});
+  QCOMPARE(boxes.shown.size(), std::size_t{2});
   const test::ScriptedBoxes::Shown& shown = boxes.shown.front();
   QCOMPARE(shown.box.text, Q(convert::kNoPatternFolderMessage));
   QCOMPARE(shown.box.title, Q(app::kCaption));
   QCOMPARE(shown.box.icon, app::BoxIcon::kNone);
   QVERIFY(!shown.box.yes_no);
   QCOMPARE(shown.visible_windows, 0);
+  QCOMPARE(boxes.shown[1].box.text, Q(app::kSetPatternFolderQuestion));
+  QVERIFY(boxes.shown[1].box.yes_no);
+  QVERIFY(boxes.picker_titles.empty());
+}
+
+void Form1Test::firstStartPicksThePatternFolder() {
+  const fs::path ini = drives_->sysdir() / "PatdatV5.ini";
+  fs::remove(ini);
+  // The picker answers with the host's own path, as the desktop's dialog does.
+  test::ScriptedBoxes boxes;
+  boxes.answers = {true};
+  boxes.picked = {QString::fromStdU16String(D("PATDAT").u16string())};
+  bool checked = false;
+  QTimer::singleShot(0, [&] {
+    app::Form1* form = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (top->isVisible()) form = qobject_cast<app::Form1*>(top);
+    }
+    QVERIFY(form != nullptr);
+    QCOMPARE(form->patternFolder(), std::u16string(u"D:\\PATDAT\\"));
+    checked = true;
+    QTest::mouseClick(form->findChild<QPushButton*>("Command2"), Qt::LeftButton);
+  });
+  QCOMPARE(app::RunMainWindow(boxes), 0);
+  QVERIFY(checked);
+  QCOMPARE(boxes.picker_titles, std::vector<QString>({Q(app::kPickPatternFolderTitle)}));
+  QCOMPARE(test::ReadBytes(ini), std::string("PATDAT\r\nD:\\PATDAT\\\r\n"));
+}
+
+void Form1Test::aSettingWithoutItsFinalBackslashOpensTheWindow() {
+  WriteSetting(drives_->sysdir(), "D:\\PATDAT");
+  test::ScriptedBoxes boxes;
+  QTimer::singleShot(0, [] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (top->isVisible()) top->close();
+    }
+  });
+  QCOMPARE(app::RunMainWindow(boxes), 0);
+  QVERIFY(boxes.shown.empty());
 }
 
 void Form1Test::startUpShowsTheCurrentFolderAndEndsWithTheWindow() {

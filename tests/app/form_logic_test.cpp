@@ -62,6 +62,13 @@ class ScriptedView : public FormView {
     answers.pop_front();
     return answer;
   }
+  std::optional<std::u16string> PickFolder(std::u16string_view title) override {
+    Log("picker: " + Narrow(title));
+    if (picked.empty()) return std::nullopt;
+    std::u16string folder = picked.front();
+    picked.pop_front();
+    return folder;
+  }
   void SetBusy(bool busy) override { Log(busy ? "busy" : "not busy"); }
   void Close() override { Log("close"); }
 
@@ -77,7 +84,8 @@ class ScriptedView : public FormView {
   std::size_t dir1_current = 0, dir2_current = 0;
   std::vector<std::u16string> file1;
   std::vector<BoxContent> boxes;
-  std::deque<bool> answers;  // for Yes/No boxes, in order; No when none is left
+  std::deque<bool> answers;           // for Yes/No boxes, in order; No when none is left
+  std::deque<std::u16string> picked;  // folders the pickers return; cancelled when none is left
   std::vector<std::string> log;
 
  private:
@@ -140,25 +148,107 @@ TEST_F(FormLogicTest, StartUpRefusesWithoutAPatternFolder) {
       {"empty settings file", ""},
       {"only line 1", "D:\\PATDAT\\\r\n"},
       {"folder that does not exist", "x\r\n" + Narrow(root_) + "NOPATDAT\\\r\n"},
-      {"no trailing separator", "x\r\n" + Narrow(root_) + "PATDAT\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(drives_.sysdir() / "PatdatV5.ini");
     if (c.setting) WriteSetting(*c.setting);
-    ScriptedView view;
-    FormLogic form(view);
+    ScriptedView view;  // declines the offer to set one
+    FormLogic form(view, u"");
     EXPECT_FALSE(form.Form_Load());
-    ASSERT_EQ(view.boxes.size(), 1u);
+    ASSERT_EQ(view.boxes.size(), 2u);
     EXPECT_EQ(view.boxes[0].text, convert::kNoPatternFolderMessage);
     EXPECT_EQ(view.boxes[0].title, u"");
     EXPECT_EQ(view.boxes[0].icon, BoxIcon::kNone);
     EXPECT_FALSE(view.boxes[0].yes_no);
+    EXPECT_TRUE(view.boxes[1].yes_no);
     // Nothing of the window was filled: it never appears.
-    EXPECT_THAT(view.log,
-                ElementsAre("centre", "box: " + Narrow(convert::kNoPatternFolderMessage)));
+    EXPECT_THAT(view.log, ElementsAre("centre", "box: " + Narrow(convert::kNoPatternFolderMessage),
+                                      "box: " + Narrow(kSetPatternFolderQuestion)));
     EXPECT_THAT(view.file1, IsEmpty());
     EXPECT_THAT(view.dir1, IsEmpty());
+  }
+}
+
+TEST_F(FormLogicTest, ASettingWithoutItsFinalBackslashOpensTheWindowAsTheCliRunsOnIt) {
+  WriteSetting("x\r\n" + Narrow(root_) + "PATDAT\r\n");
+  ScriptedView view;
+  FormLogic form(view, u"");
+  ASSERT_TRUE(form.Form_Load());
+  EXPECT_THAT(view.boxes, IsEmpty());
+  EXPECT_EQ(form.patternFolder(), At(u"PATDAT\\"));
+}
+
+// The first start: no setting, the system's message, then the offer to pick the folder; the
+// file written is the one every later start reads.
+TEST_F(FormLogicTest, FirstStartPicksThePatternFolderAndWritesTheSetting) {
+  fs::remove(drives_.sysdir() / "PatdatV5.ini");
+  fs::create_directories(D("現場/PATDAT"));
+  ScriptedView view;
+  view.answers = {true};
+  view.picked = {At(u"現場\\PATDAT")};
+  FormLogic form(view, u"");
+  ASSERT_TRUE(form.Form_Load());
+
+  EXPECT_EQ(form.patternFolder(), At(u"現場\\PATDAT\\"));
+  EXPECT_EQ(test::ReadBytes(drives_.sysdir() / "PatdatV5.ini"),
+            test::Sjis("PATDAT\r\n" + Narrow(At(u"現場\\PATDAT\\")) + "\r\n"));
+  ASSERT_GE(view.log.size(), 4u);
+  EXPECT_THAT(std::vector<std::string>(view.log.begin(), view.log.begin() + 4),
+              ElementsAre("centre", "box: " + Narrow(convert::kNoPatternFolderMessage),
+                          "box: " + Narrow(kSetPatternFolderQuestion),
+                          "picker: " + Narrow(kPickPatternFolderTitle)));
+  EXPECT_EQ(view.boxes.size(), 2u);      // no sample to offer
+  EXPECT_EQ(view.text1, At(u"SURVEY"));  // the window opened as on any start
+
+  // A cancelled picker ends as a declined offer: no window, no file.
+  fs::remove(drives_.sysdir() / "PatdatV5.ini");
+  ScriptedView cancelled;
+  cancelled.answers = {true};
+  FormLogic refused(cancelled, u"");
+  EXPECT_FALSE(refused.Form_Load());
+  EXPECT_FALSE(fs::exists(drives_.sysdir() / "PatdatV5.ini"));
+  EXPECT_THAT(cancelled.file1, IsEmpty());
+}
+
+TEST_F(FormLogicTest, FirstStartCopiesTheSampleTablesOnlyWhereTheFolderHasNone) {
+  test::WriteBytes(D("SAMPLE/KISHITU.TXT"), "sample kishitu\r\n");
+  test::WriteBytes(D("SAMPLE/XKISHITU.TXT"), "sample xkishitu\r\n");
+  test::WriteBytes(D("SAMPLE/L1.TXT"), "sample l1\r\n");
+  struct Case {
+    const char* name;
+    std::deque<bool> answers;       // set up? copy the sample?
+    bool own_xkishitu;              // the folder already holds an XKISHITU.TXT of its own
+    std::vector<std::string> kept;  // the folder's files afterwards
+  };
+  const Case cases[] = {
+      {"sample taken", {true, true}, false, {"KISHITU.TXT", "L1.TXT", "XKISHITU.TXT"}},
+      {"sample declined", {true, false}, false, {}},
+      {"the user's own table kept", {true, true}, true, {"KISHITU.TXT", "L1.TXT", "XKISHITU.TXT"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(drives_.sysdir() / "PatdatV5.ini");
+    fs::remove_all(D("NEW"));
+    fs::create_directories(D("NEW"));
+    if (c.own_xkishitu) test::WriteBytes(D("NEW/XKISHITU.TXT"), "mine\r\n");
+    ScriptedView view;
+    view.answers = c.answers;
+    view.picked = {At(u"NEW")};
+    FormLogic form(view, At(u"SAMPLE"));
+    ASSERT_TRUE(form.Form_Load());
+    EXPECT_EQ(form.patternFolder(), At(u"NEW\\"));
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(D("NEW"))) {
+      files.push_back(entry.path().filename().string());
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, c.kept);
+    if (!c.kept.empty()) {
+      EXPECT_EQ(test::ReadBytes(D("NEW/KISHITU.TXT")), "sample kishitu\r\n");
+      EXPECT_EQ(test::ReadBytes(D("NEW/XKISHITU.TXT")),
+                c.own_xkishitu ? "mine\r\n" : "sample xkishitu\r\n");
+    }
   }
 }
 

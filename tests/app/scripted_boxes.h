@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "app/message_boxes.h"
@@ -31,8 +32,18 @@ class ScriptedBoxes : public app::MessageBoxes {
     return answer;
   }
 
+  std::optional<QString> PickFolder(QWidget*, const QString& title) override {
+    picker_titles.push_back(title);
+    if (picked.empty()) return std::nullopt;
+    QString folder = picked.front();
+    picked.pop_front();
+    return folder;
+  }
+
   std::vector<Shown> shown;
-  std::deque<bool> answers;  // for Yes/No boxes, in order; No when none is left
+  std::vector<QString> picker_titles;
+  std::deque<QString> picked;  // folders the pickers return, in order; cancelled when none is left
+  std::deque<bool> answers;    // for Yes/No boxes, in order; No when none is left
 };
 
 }  // namespace m2v::test

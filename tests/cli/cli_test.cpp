@@ -208,6 +208,34 @@ TEST_F(CliTest, ReadsThePatternFolderFromTheSettingsFile) {
   EXPECT_EQ(Cli({"--yes", "D:\\IN\\source.ddf", "D:\\OUT"}), kExitConverted) << err_.str();
 }
 
+TEST_F(CliTest, SettingShowsWhereTheSettingIsReadAndWritesItAsTheWindowDoes) {
+  const fs::path ini = dir_.path() / "sys" / "PatdatV5.ini";
+  EXPECT_EQ(Cli({"setting"}), kExitRefused);
+  EXPECT_THAT(out_.str(), HasSubstr("PatdatV5.ini\n PATDAT の設定がありません.\n"));
+  EXPECT_FALSE(fs::exists(ini));
+
+  EXPECT_EQ(Cli({"setting", "D:\\NOPE"}), kExitRefused);
+  EXPECT_EQ(err_.str(), "エラー: フォルダ「D:\\NOPE」がありません。\n");
+  EXPECT_FALSE(fs::exists(ini));
+  EXPECT_EQ(Cli({"setting", "D:\\PATDAT", "D:\\IN"}), kExitUsage);
+
+  EXPECT_EQ(Cli({"setting", "D:\\PATDAT"}), kExitConverted) << err_.str();
+  EXPECT_EQ(test::ReadBytes(ini), "PATDAT\r\nD:\\PATDAT\\\r\n");
+  EXPECT_EQ(Cli({"setting"}), kExitConverted);
+  EXPECT_THAT(out_.str(), HasSubstr("読んだ設定ファイル: "));
+  EXPECT_THAT(out_.str(), HasSubstr("パターンフォルダ: D:\\PATDAT\\\n"));
+  EXPECT_EQ(Cli({"--yes", "D:\\IN\\source.ddf", "D:\\OUT"}), kExitConverted) << err_.str();
+}
+
+// The window opens on a setting without its final "\" (its test says so); the CLI runs on it.
+TEST_F(CliTest, ASettingWithoutItsFinalBackslashIsTakenByEveryCommand) {
+  test::WriteBytes(dir_.path() / "sys" / "PatdatV5.ini", "x\r\nD:\\PATDAT\r\n");
+  EXPECT_EQ(Cli({"setting"}), kExitConverted);
+  EXPECT_THAT(out_.str(), HasSubstr("パターンフォルダ: D:\\PATDAT\\\n"));
+  EXPECT_EQ(Cli({"check", "--tables", "D:\\IN\\source.ddf"}), kExitConverted) << err_.str();
+  EXPECT_EQ(Cli({"--yes", "D:\\IN\\source.ddf", "D:\\OUT"}), kExitConverted) << err_.str();
+}
+
 TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(Cli({"--help"}), kExitConverted);
   EXPECT_THAT(out_.str(), HasSubstr("mirta2vesk-cli [--patdat DIR]"));

@@ -9,6 +9,10 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
+#include <string_view>
+
+#include "cli/console_stream_buf.h"
 #include "text/utf.h"
 #else
 #include <unistd.h>
@@ -37,17 +41,45 @@ bool InputIsTerminal() {
   return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
 }
 
-// The messages are UTF-8: a console shows them right only in that code page. The console
-// outlives the program, so its code page is given back.
-class Utf8Console {
+// A console is handed UTF-16, which it shows whatever its code page; a pipe or a file gets
+// the messages' own UTF-8 bytes. The stream is given its own buffer back before this one
+// goes.
+class ConsoleOutput {
  public:
-  Utf8Console() : previous_(GetConsoleOutputCP()) { SetConsoleOutputCP(CP_UTF8); }
-  ~Utf8Console() { SetConsoleOutputCP(previous_); }
-  Utf8Console(const Utf8Console&) = delete;
-  Utf8Console& operator=(const Utf8Console&) = delete;
+  ConsoleOutput(std::ostream& stream, DWORD handle_id)
+      : stream_(stream),
+        handle_(GetStdHandle(handle_id)),
+        buf_([this](std::u16string_view text) { return Write(text); }),
+        previous_(IsConsole(handle_) ? stream.rdbuf(&buf_) : nullptr) {}
+  ~ConsoleOutput() {
+    if (previous_ == nullptr) return;
+    stream_.flush();
+    stream_.rdbuf(previous_);
+  }
+  ConsoleOutput(const ConsoleOutput&) = delete;
+  ConsoleOutput& operator=(const ConsoleOutput&) = delete;
 
  private:
-  UINT previous_;
+  static bool IsConsole(HANDLE handle) {
+    DWORD mode = 0;
+    return GetConsoleMode(handle, &mode) != 0;
+  }
+  bool Write(std::u16string_view text) {
+    while (!text.empty()) {
+      DWORD written = 0;
+      const auto count = static_cast<DWORD>(std::min<std::size_t>(text.size(), 8192));
+      if (!WriteConsoleW(handle_, text.data(), count, &written, nullptr) || written == 0) {
+        return false;
+      }
+      text.remove_prefix(written);
+    }
+    return true;
+  }
+
+  std::ostream& stream_;
+  HANDLE handle_;
+  m2v::cli::ConsoleStreamBuf buf_;
+  std::streambuf* previous_;
 };
 #else
 bool InputIsTerminal() { return isatty(STDIN_FILENO) != 0; }
@@ -57,7 +89,8 @@ bool InputIsTerminal() { return isatty(STDIN_FILENO) != 0; }
 
 int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
 #ifdef _WIN32
-  const Utf8Console console;
+  const ConsoleOutput console_out(std::cout, STD_OUTPUT_HANDLE);
+  const ConsoleOutput console_err(std::cerr, STD_ERROR_HANDLE);
   const std::vector<std::string> args = Arguments();
 #else
   const std::vector<std::string> args(argv + 1, argv + argc);

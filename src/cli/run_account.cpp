@@ -46,8 +46,8 @@ std::u16string LearnedText(const coding::LearnedSoilName& learned) {
 }
 
 std::u16string VariantText(const coding::LearnedSoilName& learned) {
-  return learned.similar ? coding::VariantNameMessage(learned.name, *learned.similar,
-                                                      learned.code, /*forecast=*/false)
+  return learned.similar ? coding::VariantNameMessage(learned.name, *learned.similar, learned.code,
+                                                      /*forecast=*/false)
                          : std::u16string();
 }
 

@@ -77,7 +77,7 @@ bool IsNameBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\u3000';
 
 // The admixture words, longest first so that no shorter one takes part of a longer one.
 constexpr std::array<std::u16string_view, 5> kAdmixtureWords = {u"混じり", u"まじり", u"交じり",
-                                                                 u"混り", u"交り"};
+                                                                u"混り", u"交り"};
 constexpr std::u16string_view kAdmixture = u"混じり";
 
 int RangeOrder(float code_value) {
@@ -138,9 +138,8 @@ void SoilNameVariants::Add(Entry entry) {
   if (entry.known.name.empty()) return;
   std::vector<Entry>& entries = by_form_[SoilNameNormalForm(entry.known.name)];
   // Stable within an order: the file's order.
-  const auto at = std::upper_bound(
-      entries.begin(), entries.end(), entry.order,
-      [](int order, const Entry& e) { return order < e.order; });
+  const auto at = std::upper_bound(entries.begin(), entries.end(), entry.order,
+                                   [](int order, const Entry& e) { return order < e.order; });
   entries.insert(at, std::move(entry));
 }
 

@@ -684,8 +684,7 @@ class TableChecker {
     for (Table* t : {&soil_, &user_}) {
       for (const Record& record : t->records) {
         if (!record.whole || !record.range || record.name.empty()) continue;
-        const auto [it, added] =
-            by_form.try_emplace(SoilNameNormalForm(record.name), t, &record);
+        const auto [it, added] = by_form.try_emplace(SoilNameNormalForm(record.name), t, &record);
         if (added) continue;
         const auto& [first_table, first] = it->second;
         if (first->name == record.name || first->code() == record.code()) continue;

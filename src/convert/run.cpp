@@ -162,8 +162,7 @@ void Convert(const Survey& survey, const std::u16string& output_folder, const Ru
   const coding::TableLearning learning(request.pattern_folder);
   CheckTablesBeforeWriting(survey, request.pattern_folder);
   // The tables as they stand, for telling which new names may be variants of known ones.
-  const std::string soil_table =
-      coding::SoilTableBytes(request.pattern_folder, coding::kSoilTable);
+  const std::string soil_table = coding::SoilTableBytes(request.pattern_folder, coding::kSoilTable);
   const std::string user_table =
       coding::SoilTableBytes(request.pattern_folder, coding::kUserSoilTable);
   const CodeTable l4 = LoadL4Table(request.pattern_folder);

@@ -81,8 +81,7 @@ std::optional<float> FigureValue(std::u16string_view text) {
 
 void SurveyFigures::Warn(const char* rule, std::u16string_view marker, int line,
                          std::u16string message) {
-  findings_.push_back(
-      {Severity::kWarning, rule, std::u16string(marker), line, std::move(message)});
+  findings_.push_back({Severity::kWarning, rule, std::u16string(marker), line, std::move(message)});
 }
 
 void SurveyFigures::CheckLayers(const std::vector<Layer>& layers) {
@@ -137,8 +136,8 @@ void SurveyFigures::CheckEntries(const SectionRecords& records, int r) {
   }
 
   // A test stopped short of 30 cm (refused) may end with blows that drove the rod no further.
-  const bool stopped_short = whole.penetration && *whole.penetration > 0 &&
-                             *whole.penetration < kWholeTest - kSlack;
+  const bool stopped_short =
+      whole.penetration && *whole.penetration > 0 && *whole.penetration < kWholeTest - kSlack;
   for (std::size_t k = 0; k < entries.size(); ++k) {
     const Entry& entry = entries[k];
     if (!entry.penetration) continue;

@@ -31,20 +31,20 @@ TEST(SoilNameNormalFormTest, VariantSpellingsShareOneForm) {
       {"シルト混じり　砂", "シルト混じり砂"},
       {"シルト混じり砂層", "シルト混じり砂"},
       {"シルト混じり砂（細）", "シルト混じり砂"},
-      {"ｸﾞﾗｳﾄﾞﾞ", "グラウドﾞ"},          // a mark after a voiced kana stays
-      {"ﾊﾟｲﾌﾟ", "パイプ"},              // semi-voiced
-      {"ｳﾞｪ", "ヴェ"},                  // ウ takes the voicing mark too
-      {"ｱﾞ", "アﾞ"},                    // ア takes none: the mark is kept
-      {"砂礫Ａ１", "砂礫A1"},           // full-width letters and digits
-      {"砂礫a1", "砂礫a1"},             // letter case is not folded
+      {"ｸﾞﾗｳﾄﾞﾞ", "グラウドﾞ"},  // a mark after a voiced kana stays
+      {"ﾊﾟｲﾌﾟ", "パイプ"},       // semi-voiced
+      {"ｳﾞｪ", "ヴェ"},           // ウ takes the voicing mark too
+      {"ｱﾞ", "アﾞ"},             // ア takes none: the mark is kept
+      {"砂礫Ａ１", "砂礫A1"},    // full-width letters and digits
+      {"砂礫a1", "砂礫a1"},      // letter case is not folded
       {"粘土・砂", "粘土・砂"},
       {"粘土，砂", "粘土・砂"},
       {"粘土、砂", "粘土・砂"},
       {"粘土,砂", "粘土・砂"},
-      {"粘土･砂", "粘土・砂"},          // half-width middle dot
-      {"粘土､砂", "粘土・砂"},          // half-width comma
-      {"層", "層"},                     // a name of 「層」 alone keeps it
-      {"砂層層", "砂層"},               // only one is set aside
+      {"粘土･砂", "粘土・砂"},  // half-width middle dot
+      {"粘土､砂", "粘土・砂"},  // half-width comma
+      {"層", "層"},             // a name of 「層」 alone keeps it
+      {"砂層層", "砂層"},       // only one is set aside
       {"（細砂）", ""},
       {"", ""},
   };
@@ -52,21 +52,24 @@ TEST(SoilNameNormalFormTest, VariantSpellingsShareOneForm) {
 }
 
 TEST(SoilNameNormalFormTest, NamesOfOneFamilyStayApart) {
-  const char* const names[] = {"シルト質砂", "砂質シルト", "砂", "砂礫", "礫混じり砂",
-                               "砂混じり礫", "細砂", "シルト混じり砂", "シルト"};
+  const char* const names[] = {"シルト質砂", "砂質シルト",     "砂",
+                               "砂礫",       "礫混じり砂",     "砂混じり礫",
+                               "細砂",       "シルト混じり砂", "シルト"};
   for (const char* a : names) {
     for (const char* b : names) {
-      if (std::string_view(a) != b) EXPECT_NE(Form(a), Form(b)) << a << " / " << b;
+      if (std::string_view(a) != b) {
+        EXPECT_NE(Form(a), Form(b)) << a << " / " << b;
+      }
     }
   }
 }
 
 TEST(SoilNameVariantsTest, FindsTheRecordTheSearchWouldMeetFirst) {
   const std::string soil = SjisLines({
-      "0100,シルト混り砂,,,,",          // 1: range 1-999, met after 1000-3999
-      "4500,シルトまじり砂,,,,",        // 2: in no range
+      "0100,シルト混り砂,,,,",            // 1: range 1-999, met after 1000-3999
+      "4500,シルトまじり砂,,,,",          // 2: in no range
       "1200,シルト交じり砂（現場）,,,,",  // 3
-      "5012,粘土,,,,",                  // 4
+      "5012,粘土,,,,",                    // 4
   });
   const std::string user = SjisLines({"2000,シルト混じり砂層,,,,", "9000,END,,,,"});
   SoilNameVariants variants(soil, user);

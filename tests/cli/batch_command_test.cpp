@@ -84,7 +84,7 @@ TEST_F(BatchCommandTest, SaysWhatCheckFindsInNamesAndFiguresAndTheRunNamesTheVar
   test::WriteBytes(Host("IN/V.ddf"), SjisLines({"$A 2", "1.00",  "粘土層", "",   "",     "", "",
                                                 "0.50", "粘土",  "",       "",   "",     "", "$C 1",
                                                 "0.30", "50/25", "20",     "20", "10/6", ""}));
-  EXPECT_EQ(Batch({"--into", "D:\OUT", "--patdat", "D:\PATDAT", "D:\IN\V.ddf"}), kExitConverted)
+  EXPECT_EQ(Batch({"--into", "D:\\OUT", "--patdat", "D:\\PATDAT", "D:\\IN\\V.ddf"}), kExitConverted)
       << err_.str();
   const std::string counts = "similar-soil-name 1 件、depth-order 1 件、penetration-sum 1 件";
   EXPECT_EQ(out_.str(),

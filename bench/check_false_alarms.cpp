@@ -41,6 +41,10 @@ int main(int argc, char** argv) {
       bool false_alarm = false;
       for (const m2v::convert::Finding& f : m2v::convert::CheckSurvey(bytes, u"")) {
         ++counts[f.rule];
+        if (f.severity == m2v::convert::Severity::kWarning) {
+          std::cerr << "survey " << n << " (" << shape.layers << " layers): " << f.rule
+                    << " at line " << f.line << "\n";
+        }
         false_alarm = false_alarm || f.rule == "depth-order" || f.rule == "penetration-sum";
       }
       with_false_alarm += false_alarm ? 1 : 0;

@@ -162,7 +162,7 @@ class SurveyChecker {
   void CheckLayers(std::size_t body, int count) {
     const LayerSection section = ReadLayers(lines_, body, count);
     AddBody(section.records);
-    figures_.CheckLayers(section.layers);
+    figures_.CheckLayers(section);
     std::set<int> long_in_x1;
     int layers = 0;
     for (const Layer& layer : section.layers) {

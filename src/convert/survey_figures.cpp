@@ -84,10 +84,17 @@ void SurveyFigures::Warn(const char* rule, std::u16string_view marker, int line,
   findings_.push_back({Severity::kWarning, rule, std::u16string(marker), line, std::move(message)});
 }
 
-void SurveyFigures::CheckLayers(const std::vector<Layer>& layers) {
+void SurveyFigures::CheckLayers(const LayerSection& section) {
+  for (int r = 0; r < section.records.whole; ++r) {
+    const std::optional<float> depth = FigureValue(section.records.Line(r, 1));
+    if (depth && (!bottom_ || *depth > *bottom_)) {
+      bottom_ = depth;
+      bottom_line_ = section.records.LineNumber(r, 1);
+    }
+  }
   std::optional<float> above;
   int above_line = 0;
-  for (const Layer& layer : layers) {
+  for (const Layer& layer : section.layers) {
     const std::optional<float> depth = FigureValue(layer.depth);
     if (!depth) continue;
     if (!above && *depth <= 0) {
@@ -100,10 +107,6 @@ void SurveyFigures::CheckLayers(const std::vector<Layer>& layers) {
     }
     above = depth;
     above_line = layer.first_line;
-    if (!bottom_ || *depth > *bottom_) {
-      bottom_ = depth;
-      bottom_line_ = layer.first_line;
-    }
   }
 }
 
@@ -112,7 +115,7 @@ void SurveyFigures::CheckPenetrationTests(const SectionRecords& records) {
     const std::optional<float> depth = FigureValue(records.Line(r, 1));
     if (depth && bottom_ && *depth > *bottom_ + kSlack) {
       Warn("test-below-hole", kPenetrationMarker, records.LineNumber(r, 1),
-           u"貫入試験の深度 " + Metres(*depth) + u" が最後の層の下端 " + Metres(*bottom_) + u"（" +
+           u"貫入試験の深度 " + Metres(*depth) + u" が孔の底 " + Metres(*bottom_) + u"（" +
                DecimalText(bottom_line_) + u" 行目）より深く、孔の外です。");
     }
     CheckEntries(records, r);
@@ -187,8 +190,8 @@ void SurveyFigures::CheckDepthTexts(const DepthTextSection& section) {
     if (!value) continue;
     if (*value < 0 || *value > *bottom_ + kSlack) {
       Warn("depth-text-range", kDepthTextMarker, record.first_line,
-           u"記事の深度 " + Metres(*value) + u" が孔の外です（0 m から最後の層の下端 " +
-               Metres(*bottom_) + u"（" + DecimalText(bottom_line_) + u" 行目）まで）。");
+           u"記事の深度 " + Metres(*value) + u" が孔の外です（0 m から孔の底 " + Metres(*bottom_) +
+               u"（" + DecimalText(bottom_line_) + u" 行目）まで）。");
     }
   }
 }

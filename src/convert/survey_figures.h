@@ -26,8 +26,9 @@ class SurveyFigures {
  public:
   explicit SurveyFigures(const std::vector<std::u16string>& lines) : lines_(lines) {}
 
-  // Depth order of the layers; the deepest layer bottom becomes the bottom of the hole.
-  void CheckLayers(const std::vector<Layer>& layers);
+  // Depth order of the layers. The deepest depth of a record, a layer's or not (a record
+  // without a soil name still has its depth), becomes the bottom of the hole.
+  void CheckLayers(const LayerSection& section);
   // Each test's entries, and its depth against the hole.
   void CheckPenetrationTests(const SectionRecords& records);
   // The depth of each record against the hole.

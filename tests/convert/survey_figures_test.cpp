@@ -100,6 +100,10 @@ TEST(SurveyFiguresTest, MessagesSayWhatDoesNotAddUp) {
 
 TEST(SurveyFiguresTest, FirstLayerAtTheSurfaceAndNoLayersAtAll) {
   EXPECT_THAT(Figures({"$A 1", "0.00", "表土", "", "", "", ""}), ElementsAre("W depth-order@2 $A"));
+  // A record without a soil name still has its depth: the hole reaches it.
+  EXPECT_THAT(Figures({"$A 2", "1.00", "粘土", "",     "",     "",  "",  "9.00", "",  "",
+                       "灰",   "",     "",     "$C 1", "5.15", "3", "1", "1",    "1", ""}),
+              IsEmpty());
   // Without layers there is no hole to be below.
   EXPECT_THAT(Figures({"$C 1", "99.15", "3", "1", "1", "1", "", "$K 1", "99.00)", "", "x", "\x01"}),
               IsEmpty());

@@ -124,6 +124,16 @@ void CheckTablesBeforeWriting(const Survey& survey, const std::u16string& patter
   }
 }
 
+// A table's bytes for advice only: one that cannot be read gives none, and the run goes on
+// to meet it where it always did.
+std::string TableForAdvice(const std::u16string& pattern_folder, const char16_t* table) {
+  try {
+    return coding::SoilTableBytes(pattern_folder, table);
+  } catch (const text::Failure&) {
+    return {};
+  }
+}
+
 // Marks each new name that may be another spelling of a name the tables knew, or of one
 // learned before it in this run.
 void NoteVariantNames(std::string_view soil_table, std::string_view user_table,
@@ -162,9 +172,8 @@ void Convert(const Survey& survey, const std::u16string& output_folder, const Ru
   const coding::TableLearning learning(request.pattern_folder);
   CheckTablesBeforeWriting(survey, request.pattern_folder);
   // The tables as they stand, for telling which new names may be variants of known ones.
-  const std::string soil_table = coding::SoilTableBytes(request.pattern_folder, coding::kSoilTable);
-  const std::string user_table =
-      coding::SoilTableBytes(request.pattern_folder, coding::kUserSoilTable);
+  const std::string soil_table = TableForAdvice(request.pattern_folder, coding::kSoilTable);
+  const std::string user_table = TableForAdvice(request.pattern_folder, coding::kUserSoilTable);
   const CodeTable l4 = LoadL4Table(request.pattern_folder);
   wrote(HeaderStep(survey, output_folder, request.pattern_folder),
         {u"CNT.TXT", u"Titl01.txt", u"Titl02.txt"});

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "coding/soil_table_check.h"
 #include "support/pattern_folder.h"
 #include "test_paths.h"
 #include "text/utf.h"
@@ -242,6 +243,11 @@ TEST(SurveyCheckVariantsTest, TheSampleSurveyAndTablesGiveNoAdviceOnNamesOrFigur
                 f.rule != "penetration-sum" && f.rule != "penetration-range" &&
                 f.rule != "test-below-hole" && f.rule != "depth-text-range")
         << f.rule << "@" << f.line << ": " << text::Utf16ToUtf8(f.message);
+  }
+  const coding::SoilTableReport tables =
+      coding::CheckSoilTables(coding::ReadSoilTableFiles(folder.patdat));
+  for (const auto* findings : {&tables.soil, &tables.user}) {
+    for (const coding::TableFinding& f : *findings) EXPECT_NE(f.rule, "variant-names") << f.line;
   }
 }
 

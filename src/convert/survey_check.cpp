@@ -236,12 +236,11 @@ class SurveyChecker {
       }
     }
     if (first_learned_line_ == 0) first_learned_line_ = base + 2;
-    inserts_ = inserts_ || learned->kind == coding::LearnedSoilName::Kind::kNewUserCode;
-    if (learned->kind == coding::LearnedSoilName::Kind::kNewUserCode) {
-      WarnVariant(learned->name, learned->code, base + 2);
-    }
+    const bool new_code = learned->kind == coding::LearnedSoilName::Kind::kNewUserCode;
+    inserts_ = inserts_ || new_code;
+    if (new_code) WarnVariant(learned->name, learned->code, base + 2);
     if (variants_) variants_->Appended(learned->code, learned->name);
-    if (learned->kind == coding::LearnedSoilName::Kind::kNewUserCode) {
+    if (new_code) {
       Inform("new-soil-name", kLayerMarker, base + 2,
              u"新しい土質名" + Quoted(learned->name) + u"にユーザーコード " + learned->code +
                  u" が付きます（KISHITU.TXT と XKISHITU.TXT に追加）。");

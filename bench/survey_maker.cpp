@@ -1,6 +1,7 @@
 #include "survey_maker.h"
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -155,10 +156,38 @@ Lines HeaderSection() {
   return lines;
 }
 
-std::u16string Blows(Random& random, bool whole) {
-  if (whole && random.Chance(0.15)) return u"50/" + Number(1 + random.Below(29));
-  if (!whole && random.Chance(0.08)) return {};
-  return Number(random.Below(whole ? 50 : 17));
+// An entry: blows, and "/" with the penetration when it is not the nominal one.
+std::u16string Entry(int blows, int cm, int nominal) {
+  return cm == nominal ? Number(blows) : Number(blows) + u"/" + Number(cm);
+}
+
+// A test as it is driven: three 10 cm increments whose blows add up to the whole test's, or a
+// test stopped at 50 blows short of 30 cm, its increments ending where it stopped. Now and
+// then an increment was not recorded.
+std::array<std::u16string, 4> Test(Random& random) {
+  std::array<std::u16string, 4> entries;
+  if (random.Chance(0.15)) {
+    const int cm = 1 + random.Below(29);
+    entries[0] = Entry(50, cm, 30);
+    int cm_left = cm;
+    int blows_left = 50;
+    for (std::size_t k = 1; k < 4 && cm_left > 0; ++k) {
+      const int part = k < 3 ? std::min(cm_left, 10) : cm_left;
+      const int blows = part == cm_left ? blows_left : 50 * part / cm;
+      entries[k] = Entry(blows, part, 10);
+      cm_left -= part;
+      blows_left -= blows;
+    }
+    return entries;
+  }
+  int sum = 0;
+  for (std::size_t k = 1; k < 4; ++k) {
+    const int blows = random.Below(17);
+    sum += blows;
+    entries[k] = random.Chance(0.08) ? std::u16string() : Number(blows);
+  }
+  entries[0] = Number(sum);
+  return entries;
 }
 
 std::u16string L23Name(Random& random, std::unordered_set<std::u16string>& used) {
@@ -273,6 +302,12 @@ void MakeSurvey(const SurveyShape& shape, const std::filesystem::path& survey_fi
 
   // Layers: names the soil table knows, names only the user table knows, and new names,
   // some of them made of a name and its addition; range terms with "～" continuations.
+  // Layer bottoms deepen evenly to below the deepest test and depth text, even when the
+  // last layer has no name.
+  const long long deepest = std::max(115 + 100LL * std::max(shape.tests - 1, 0) + 45,
+                                     30 + 80LL * std::max(shape.depth_text_lines - 1, 0));
+  const long long step =
+      std::max(5LL, (deepest + shape.layers - 2) / std::max(shape.layers - 1, 1));
   Lines body;
   for (int i = 0; i < shape.layers; ++i) {
     std::u16string name;
@@ -296,7 +331,7 @@ void MakeSurvey(const SurveyShape& shape, const std::filesystem::path& survey_fi
     } else if (t == 2) {
       term = U("～");
     }
-    body.push_back(Metres(30 + 5LL * i));
+    body.push_back(Metres(step * (i + 1)));
     body.push_back(name);
     body.push_back(addition);
     body.push_back(term);
@@ -310,8 +345,7 @@ void MakeSurvey(const SurveyShape& shape, const std::filesystem::path& survey_fi
   survey.push_back(u"$C  " + Number(shape.tests) + u",1");
   for (int i = 0; i < shape.tests; ++i) {
     survey.push_back(Metres(115 + 100LL * i));
-    survey.push_back(Blows(random, true));
-    for (int k = 0; k < 3; ++k) survey.push_back(Blows(random, false));
+    for (const std::u16string& entry : Test(random)) survey.push_back(entry);
     survey.push_back(u"");
   }
 

@@ -15,6 +15,19 @@
 namespace m2v::app {
 namespace {
 
+// The run's advice on new names that may be other spellings of known ones, one a line;
+// empty when it has none or did not complete.
+std::u16string VariantAdvice(const convert::RunResult& result) {
+  std::u16string advice;
+  if (result.outcome != convert::RunOutcome::kCompleted) return advice;
+  for (const coding::LearnedSoilName& name : result.learned) {
+    if (!name.similar) continue;
+    if (!advice.empty()) advice += u"\n";
+    advice += coding::VariantNameMessage(name.name, *name.similar, name.code, /*forecast=*/false);
+  }
+  return advice;
+}
+
 char16_t FoldCase(char16_t c) {
   if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - u'a' + u'A');
   if (c >= u'ａ' && c <= u'ｚ') return static_cast<char16_t>(c - u'ａ' + u'Ａ');
@@ -251,6 +264,10 @@ void FormLogic::File1_Click(std::u16string_view name) {
 void FormLogic::Command1_Click() {
   const convert::RunResult result = convert::Run({PatternFolder}, *this);
   if (result.outcome == convert::RunOutcome::kCompleted) MessageShown = 1;
+  // Advice only: the completion text stays on the message line.
+  if (const std::u16string advice = VariantAdvice(result); !advice.empty()) {
+    view_.ShowBox({.text = advice, .icon = BoxIcon::kInformation});
+  }
 }
 
 void FormLogic::Command2_Click() { view_.Close(); }
@@ -335,6 +352,9 @@ void FormLogic::ConvertDropped(const std::vector<std::u16string>& surveys) {
       std::u16string reason = account.reason;
       std::replace(reason.begin(), reason.end(), u'\n', u' ');
       listing += u": " + reason;
+    }
+    if (const std::u16string advice = VariantAdvice(account.result); !advice.empty()) {
+      listing += u"\n" + advice;
     }
   }
   // The sum stays on the message line until the mouse next crosses the background.

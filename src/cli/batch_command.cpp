@@ -11,8 +11,10 @@
 #include "cli/option_parser.h"
 #include "cli/run_account.h"
 #include "common/dest_path.h"
+#include "common/text_file.h"
 #include "convert/run.h"
 #include "convert/survey_batch.h"
+#include "convert/survey_check.h"
 #include "platform/platform.h"
 #include "text/failure.h"
 #include "text/utf.h"
@@ -59,18 +61,53 @@ std::string Outline(const SurveyAccount& survey) {
   return text;
 }
 
-// Each survey's line as soon as it is done, with the files it wrote.
+// The rules that look at the soil names and figures of a survey, which a batch counts.
+constexpr const char* kSurveyRules[] = {
+    "similar-soil-name",   "depth-order",     "penetration-sum", "penetration-range",
+    "self-weight-sinking", "test-below-hole", "depth-text-range"};
+
+// "depth-order 2 件、self-weight-sinking 1 件" for what check finds in the survey as the
+// tables stand now; empty when it finds none of these, or cannot read the survey.
+std::string SurveyRuleCounts(const std::u16string& source, const std::u16string& pattern_folder) {
+  std::vector<convert::Finding> findings;
+  try {
+    findings =
+        convert::CheckSurvey(common::ReadFileBytes(platform::ToDriveForm(source)), pattern_folder);
+  } catch (const text::Failure&) {
+    return {};  // the run says what is wrong with it
+  }
+  std::string counts;
+  for (const char* rule : kSurveyRules) {
+    const auto n = std::count_if(findings.begin(), findings.end(),
+                                 [&](const convert::Finding& f) { return f.rule == rule; });
+    if (n == 0) continue;
+    if (!counts.empty()) counts += "、";
+    counts += std::string(rule) + " " + std::to_string(n) + " 件";
+  }
+  return counts;
+}
+
+// Each survey's line as soon as it is done, with the files it wrote and what check finds in
+// its names and figures (looked at before the survey teaches the tables anything).
 class Printer : public convert::BatchProgress {
  public:
-  explicit Printer(std::ostream& out) : out_(out) {}
-  void Starting(std::size_t, std::size_t, const std::u16string&) override {}
+  Printer(std::ostream& out, const std::u16string& pattern_folder)
+      : out_(out), pattern_folder_(pattern_folder) {}
+  void Starting(std::size_t, std::size_t, const std::u16string& source) override {
+    counts_.push_back(SurveyRuleCounts(source, pattern_folder_));
+  }
   void Finished(std::size_t number, std::size_t total, const SurveyAccount& survey) override {
     out_ << '[' << number << '/' << total << "] " << Outline(survey) << '\n';
     ListAccount(survey.result, out_);
+    if (!counts_.back().empty()) out_ << "点検: " << counts_.back() << '\n';
   }
+  // What check found in survey `index` (0-based), as Finished listed it.
+  const std::string& Counts(std::size_t index) const { return counts_[index]; }
 
  private:
   std::ostream& out_;
+  const std::u16string& pattern_folder_;
+  std::vector<std::string> counts_;
 };
 
 }  // namespace
@@ -105,7 +142,7 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (!StartReport(*report, sources, output_folders, *pattern_folder, err)) return kExitUsage;
   }
 
-  Printer printer(out);
+  Printer printer(out, *pattern_folder);
   const std::vector<SurveyAccount> surveys =
       convert::ConvertSurveys(sources, root, *pattern_folder, printer);
 
@@ -113,7 +150,11 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
   for (const SurveyAccount& survey : surveys) ++counts[static_cast<int>(survey.outcome)];
   out << "\n変換完了 " << counts[0] << " 件、中止 " << counts[1] << " 件、失敗 " << counts[2]
       << " 件\n";
-  for (const SurveyAccount& survey : surveys) out << "  " << Outline(survey) << '\n';
+  for (std::size_t i = 0; i < surveys.size(); ++i) {
+    out << "  " << Outline(surveys[i]);
+    if (!printer.Counts(i).empty()) out << "（点検: " << printer.Counts(i) << "）";
+    out << '\n';
+  }
 
   int status = counts[2] > 0 ? kExitFailed : counts[1] > 0 ? kExitRefused : kExitConverted;
   if (report) {

@@ -45,10 +45,17 @@ std::u16string LearnedText(const coding::LearnedSoilName& learned) {
               : u"（XKISHITU.TXT から採用）");
 }
 
+std::u16string VariantText(const coding::LearnedSoilName& learned) {
+  return learned.similar ? coding::VariantNameMessage(learned.name, *learned.similar, learned.code,
+                                                      /*forecast=*/false)
+                         : std::u16string();
+}
+
 void ListAccount(const convert::RunResult& result, std::ostream& out) {
   for (const std::u16string& file : result.files_written) out << TerminalText(file) << '\n';
   for (const coding::LearnedSoilName& learned : result.learned) {
     out << "土質名を学習: " << TerminalText(LearnedText(learned)) << '\n';
+    if (learned.similar) out << "  " << TerminalText(VariantText(learned)) << '\n';
   }
 }
 
@@ -149,6 +156,7 @@ void WriteReport(const std::u16string& path, const std::u16string& pattern_folde
                      u" 件");
     for (const coding::LearnedSoilName& learned : survey.result.learned) {
       report.WriteLine(u"  " + LearnedText(learned));
+      if (learned.similar) report.WriteLine(u"    " + VariantText(learned));
     }
     report.WriteLine(u"書き出したファイル: " +
                      text::DecimalText(static_cast<long long>(survey.result.files_written.size())) +

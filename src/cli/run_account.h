@@ -20,6 +20,8 @@ using convert::SurveyOutcome;
 
 // "2006 腐植土（新しいユーザーコード）", "2003 礫混じり砂（XKISHITU.TXT から採用）"
 std::u16string LearnedText(const coding::LearnedSoilName& learned);
+// For a new name that may be a variant of a known one, the advice the run gives; else empty.
+std::u16string VariantText(const coding::LearnedSoilName& learned);
 
 // The files written, one path a line, then one line per soil name taught to the tables.
 void ListAccount(const convert::RunResult& result, std::ostream& out);

@@ -28,7 +28,7 @@ std::u16string CodeFor(std::u16string_view soil_name, std::u16string_view new_re
     kind = LearnedSoilName::Kind::kNewUserCode;
   }
   AppendSoilRecord(pattern_folder, record);
-  if (learned != nullptr) learned->push_back({kind, record[0], record[1]});
+  if (learned != nullptr) learned->push_back({kind, record[0], record[1], std::nullopt});
   return record[0];
 }
 

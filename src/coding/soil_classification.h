@@ -5,9 +5,12 @@
 // a name keeps one code across layers and runs.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "coding/soil_name_form.h"
 
 namespace m2v::common {
 class TextWriter;
@@ -21,6 +24,9 @@ struct LearnedSoilName {
   Kind kind;
   std::u16string code;
   std::u16string name;
+  // For a new name, a known record whose name may be another spelling of it (advice only:
+  // the name has its own code all the same).
+  std::optional<KnownSoilName> similar{};
 };
 
 // The name as the tables hold it: "," and '"' would break the comma records, so they are

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "coding/soil_name_form.h"
 #include "coding/soil_tables.h"
 #include "common/text_file.h"
 #include "platform/platform.h"
@@ -674,6 +675,25 @@ class TableChecker {
                     LineText(chosen.line) + u"のコード " + chosen.code() + u" もあります。" + why +
                     u"、変換は常にコード " + chosen.code() + u" を使い、この行のコード " +
                     record.code() + u" は使われません。");
+      }
+    }
+
+    // Names of different codes that may be two spellings of one soil, each against the
+    // first record of its normal form, in the order the tables are read.
+    std::unordered_map<std::u16string, std::pair<const Table*, const Record*>> by_form;
+    for (Table* t : {&soil_, &user_}) {
+      for (const Record& record : t->records) {
+        if (!record.whole || !record.range || record.name.empty()) continue;
+        const auto [it, added] = by_form.try_emplace(SoilNameNormalForm(record.name), t, &record);
+        if (added) continue;
+        const auto& [first_table, first] = it->second;
+        if (first->name == record.name || first->code() == record.code()) continue;
+        t->Warn("variant-names", record.line,
+                u"土質名" + Quoted(record.name) + u"（コード " + record.code() + u"）と " +
+                    first_table->name + u" の " + LineText(first->line) + u"の" +
+                    Quoted(first->name) + u"（コード " + first->code() +
+                    u"）は表記違いかもしれません。変換は別の土質名として扱い、別のコードを"
+                    u"付けます。");
       }
     }
   }

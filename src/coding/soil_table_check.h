@@ -13,7 +13,7 @@
 //   warnings      line-end, field-count (several whole records on one line),
 //                 code-not-four-digits, code-not-at-line-start, out-of-order,
 //                 next-code-reset, after-insert-point, would-duplicate, name-two-codes,
-//                 paren-in-name, comma-in-name, empty-name, few-codes-left
+//                 paren-in-name, comma-in-name, empty-name, few-codes-left, variant-names
 //   information   no-table, no-final-line-end, blank-line, not-in-soil-table,
 //                 not-in-user-table
 // Errors are what makes a run fail or corrupt the tables or its output; warnings what

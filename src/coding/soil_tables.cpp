@@ -507,6 +507,15 @@ std::optional<SoilRecord> FindSoilRecordInAnyRange(const std::u16string& pattern
   return FirstOfRanges(FindInRanges(pattern_folder, table, soil_name));
 }
 
+std::string SoilTableBytes(const std::u16string& pattern_folder, std::u16string_view table) {
+  const std::u16string path = pattern_folder + std::u16string(table);
+  if (common::FileCachingActive()) {
+    CachedSoilTable& cached = CachedTable(path);
+    return cached.file.Refresh(path) ? cached.file.bytes() : std::string();
+  }
+  return platform::FileExists(path) ? common::ReadFileBytes(path) : std::string();
+}
+
 void CheckUserCodesLeft(const std::u16string& pattern_folder,
                         const std::vector<std::u16string>& new_names) {
   if (new_names.empty()) return;

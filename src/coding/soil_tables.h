@@ -41,6 +41,10 @@ std::optional<SoilRecord> FindSoilRecordInAnyRange(const std::u16string& pattern
                                                    std::u16string_view table,
                                                    std::u16string_view soil_name);
 
+// The bytes of a table as the searches see them now (what this run learned included, inside a
+// TableLearning); empty for a missing table. Throws text::Failure when it cannot be read.
+std::string SoilTableBytes(const std::u16string& pattern_folder, std::u16string_view table);
+
 // The same search over a table's CP932 bytes; `path` names the table in a failure.
 std::optional<SoilRecord> FindSoilRecordInBytes(const std::u16string& path, std::string_view bytes,
                                                 std::u16string_view soil_name);

@@ -1,8 +1,10 @@
 #include "convert/run.h"
 
+#include <algorithm>
 #include <optional>
 #include <set>
 
+#include "coding/soil_name_form.h"
 #include "coding/soil_tables.h"
 #include "common/dest_path.h"
 #include "common/file_cache.h"
@@ -122,6 +124,34 @@ void CheckTablesBeforeWriting(const Survey& survey, const std::u16string& patter
   }
 }
 
+// A table's bytes for advice only: one that cannot be read gives none, and the run goes on
+// to meet it where it always did.
+std::string TableForAdvice(const std::u16string& pattern_folder, const char16_t* table) {
+  try {
+    return coding::SoilTableBytes(pattern_folder, table);
+  } catch (const text::Failure&) {
+    return {};
+  }
+}
+
+// Marks each new name that may be another spelling of a name the tables knew, or of one
+// learned before it in this run.
+void NoteVariantNames(std::string_view soil_table, std::string_view user_table,
+                      std::vector<coding::LearnedSoilName>& learned) {
+  if (std::none_of(learned.begin(), learned.end(), [](const coding::LearnedSoilName& l) {
+        return l.kind == coding::LearnedSoilName::Kind::kNewUserCode;
+      })) {
+    return;
+  }
+  coding::SoilNameVariants variants(soil_table, user_table);
+  for (coding::LearnedSoilName& name : learned) {
+    if (name.kind == coding::LearnedSoilName::Kind::kNewUserCode) {
+      name.similar = variants.Find(name.name, name.code);
+    }
+    variants.Appended(name.code, name.name);
+  }
+}
+
 void Convert(const Survey& survey, const std::u16string& output_folder, const RunRequest& request,
              RunHost& host, RunResult& result) {
   auto wrote = [&](bool present, std::initializer_list<const char16_t*> names) {
@@ -141,11 +171,15 @@ void Convert(const Survey& survey, const std::u16string& output_folder, const Ru
   // What the run learns is held until the layer pass commits it.
   const coding::TableLearning learning(request.pattern_folder);
   CheckTablesBeforeWriting(survey, request.pattern_folder);
+  // The tables as they stand, for telling which new names may be variants of known ones.
+  const std::string soil_table = TableForAdvice(request.pattern_folder, coding::kSoilTable);
+  const std::string user_table = TableForAdvice(request.pattern_folder, coding::kUserSoilTable);
   const CodeTable l4 = LoadL4Table(request.pattern_folder);
   wrote(HeaderStep(survey, output_folder, request.pattern_folder),
         {u"CNT.TXT", u"Titl01.txt", u"Titl02.txt"});
   wrote(LayerPass(survey, output_folder, l4, request.pattern_folder, &result.learned),
         {u"X1.TXT", u"X3.TXT"});
+  NoteVariantNames(soil_table, user_table, result.learned);
   wrote(PenetrationPass(survey, output_folder), {u"X5.TXT"});
   wrote(DepthTextPass(survey, output_folder), {u"X12.TXT"});
   wrote(SectionEPass(survey, output_folder, request.pattern_folder), {u"X6.TXT"});

@@ -66,7 +66,7 @@ std::optional<coding::LearnedSoilName> SoilNameForecast::Classify(std::u16string
   }
   soil_table_ +=
       coding::AppendedLine(soil_table_, text::EncodeCp932(coding::SoilRecordLine(record)));
-  return coding::LearnedSoilName{kind, record[0], record[1]};
+  return coding::LearnedSoilName{kind, record[0], record[1], std::nullopt};
 }
 
 }  // namespace m2v::convert

@@ -5,10 +5,13 @@
 #include <set>
 
 #include "coding/penetration_record.h"
+#include "coding/soil_name_form.h"
 #include "coding/soil_tables.h"
 #include "common/text_file.h"
 #include "convert/soil_name_forecast.h"
 #include "convert/source_file.h"
+#include "convert/survey_figures.h"
+#include "platform/platform.h"
 #include "text/failure.h"
 #include "text/text_util.h"
 
@@ -42,12 +45,18 @@ std::u16string Quoted(std::u16string_view text) { return u"「" + std::u16string
 class SurveyChecker {
  public:
   SurveyChecker(const Survey& survey, const std::u16string& pattern_folder)
-      : survey_(survey), lines_(survey.lines()), pattern_folder_(pattern_folder) {}
+      : survey_(survey),
+        lines_(survey.lines()),
+        pattern_folder_(pattern_folder),
+        figures_(survey.lines()) {}
 
   std::vector<Finding> Check() {
     for (const Section& section : kSections) CheckSection(section);
     CheckMarkerLines();
     CheckTablesWritable();
+    std::vector<Finding> figures = figures_.TakeFindings();
+    findings_.insert(findings_.end(), std::make_move_iterator(figures.begin()),
+                     std::make_move_iterator(figures.end()));
     return std::move(findings_);
   }
 
@@ -110,7 +119,9 @@ class SurveyChecker {
     } else if (marker == kLayerMarker) {
       CheckLayers(place.body, count);
     } else if (marker == kPenetrationMarker) {
-      CheckPenetrationTests(WholeRecords(place.body, count));
+      const SectionRecords records = WholeRecords(place.body, count);
+      CheckPenetrationTests(records);
+      figures_.CheckPenetrationTests(records);
     } else if (marker == kDepthTextMarker) {
       CheckDepthTexts(place.body, count);
     } else {
@@ -151,6 +162,7 @@ class SurveyChecker {
   void CheckLayers(std::size_t body, int count) {
     const LayerSection section = ReadLayers(lines_, body, count);
     AddBody(section.records);
+    figures_.CheckLayers(section);
     std::set<int> long_in_x1;
     int layers = 0;
     for (const Layer& layer : section.layers) {
@@ -214,9 +226,21 @@ class SurveyChecker {
                u"新しい土質名にも付くため、このコードは飛ばされます。");
     }
     if (!learned) return;
+    if (!variants_tried_) {
+      // The tables as they stood, before the first name this survey teaches them.
+      variants_tried_ = true;
+      try {
+        variants_.emplace(TableBytes(coding::kSoilTable), TableBytes(coding::kUserSoilTable));
+      } catch (const text::Failure&) {
+        // The forecast has read them; one unreadable since gives no advice.
+      }
+    }
     if (first_learned_line_ == 0) first_learned_line_ = base + 2;
-    inserts_ = inserts_ || learned->kind == coding::LearnedSoilName::Kind::kNewUserCode;
-    if (learned->kind == coding::LearnedSoilName::Kind::kNewUserCode) {
+    const bool new_code = learned->kind == coding::LearnedSoilName::Kind::kNewUserCode;
+    inserts_ = inserts_ || new_code;
+    if (new_code) WarnVariant(learned->name, learned->code, base + 2);
+    if (variants_) variants_->Appended(learned->code, learned->name);
+    if (new_code) {
       Inform("new-soil-name", kLayerMarker, base + 2,
              u"新しい土質名" + Quoted(learned->name) + u"にユーザーコード " + learned->code +
                  u" が付きます（KISHITU.TXT と XKISHITU.TXT に追加）。");
@@ -225,6 +249,20 @@ class SurveyChecker {
              u"土質名" + Quoted(learned->name) + u"は XKISHITU.TXT のコード " + learned->code +
                  u" で KISHITU.TXT に採用されます。");
     }
+  }
+
+  // A new name that may be another spelling of a known one would take a code of its own.
+  void WarnVariant(const std::u16string& name, const std::u16string& code, int line) {
+    if (!variants_) return;
+    if (const std::optional<coding::KnownSoilName> known = variants_->Find(name, code)) {
+      Warn("similar-soil-name", kLayerMarker, line,
+           coding::VariantNameMessage(name, *known, code, /*forecast=*/true));
+    }
+  }
+
+  std::string TableBytes(const char16_t* table) const {
+    const std::u16string path = pattern_folder_ + table;
+    return platform::FileExists(path) ? common::ReadFileBytes(path) : std::string();
   }
 
   void CheckPenetrationTests(const SectionRecords& records) {
@@ -274,6 +312,7 @@ class SurveyChecker {
 
   void CheckDepthTexts(std::size_t body, int count) {
     const DepthTextSection section = ReadDepthTexts(lines_, body, count);
+    figures_.CheckDepthTexts(section);
     const int last = static_cast<int>(section.next);  // the 1-based line read last
     if (section.past_count_line > 0) {
       Warn("count-mid-record", kDepthTextMarker, section.past_count_line,
@@ -363,6 +402,9 @@ class SurveyChecker {
   const std::vector<std::u16string>& lines_;
   std::u16string pattern_folder_;
   std::optional<SoilNameForecast> forecast_;
+  std::optional<coding::SoilNameVariants> variants_;  // the tables' names, and those learned
+  bool variants_tried_ = false;
+  SurveyFigures figures_;
   std::set<std::pair<std::u16string_view, int>> warned_code_lines_;
   int first_learned_line_ = 0;  // the survey line of the first name the tables would learn
   bool inserts_ = false;        // a name would get a new user code

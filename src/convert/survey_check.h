@@ -10,8 +10,10 @@
 //                 table-failure, tables-unwritable
 //   warnings      long-label, long-entry, n-value-cut, number-wraps, paren-in-name,
 //                 record-without-text, range-without-term, count-mid-record,
-//                 duplicate-section, body-over-marker, duplicate-code
-//   information   section-count, new-soil-name, adopted-soil-name
+//                 duplicate-section, body-over-marker, duplicate-code, similar-soil-name,
+//                 depth-order, penetration-sum, penetration-range, test-below-hole,
+//                 depth-text-range (survey_figures.h)
+//   information   section-count, new-soil-name, adopted-soil-name, self-weight-sinking
 // A character without a CP932 form has no rule of its own: every character a CP932 file
 // decodes to has one, so such a character can only come from a byte that is not CP932,
 // which not-cp932 already names with its line and offset.

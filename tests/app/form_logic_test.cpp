@@ -438,6 +438,28 @@ TEST_F(FormLogicTest, RunWritesTheFilesAndTheBackgroundClearsTheCompletionOnce) 
   EXPECT_EQ(view_.label3, u"other");
 }
 
+TEST_F(FormLogicTest, ARunThatLearnsAVariantNameSaysSoInABoxAfterTheCompletion) {
+  PrepareFullRun();
+  test::WriteBytes(D("IN/V.ddf"), test::SjisLines({"$A 1", "1.00", "粘土層", "", "", "", ""}));
+  ASSERT_TRUE(form_.Form_Load());
+  view_.text1 = At(u"IN\\V.ddf");
+  view_.text2 = At(u"SURVEY");
+  view_.log.clear();
+
+  form_.Command1_Click();
+
+  const std::u16string advice =
+      u"土質名「粘土層」は既知の「粘土」（KISHITU.TXT 8 行、コード 5012）の表記違いかも"
+      u"しれません。新しいユーザーコード 2006 が付きました。";
+  EXPECT_THAT(view_.log, ElementsAre("message: " + Narrow(convert::kProgressMessage), "events",
+                                     "busy", "message: " + Narrow(convert::kCompletionMessage),
+                                     "not busy", "box: " + Narrow(advice)));
+  ASSERT_EQ(view_.boxes.size(), 1u);
+  EXPECT_EQ(view_.boxes[0].icon, BoxIcon::kInformation);
+  EXPECT_EQ(view_.label3, convert::kCompletionMessage);
+  EXPECT_EQ(form_.messageShown(), 1);
+}
+
 TEST_F(FormLogicTest, ChecksAndFailuresReachThePersonAsBoxes) {
   PrepareFullRun();
   ASSERT_TRUE(form_.Form_Load());

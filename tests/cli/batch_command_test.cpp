@@ -79,6 +79,34 @@ TEST_F(BatchCommandTest, ConvertsEachSurveyInOrderAndGoesOnAfterARefusal) {
   EXPECT_FALSE(fs::exists(Host("OUT/B")));
 }
 
+TEST_F(BatchCommandTest, SaysWhatCheckFindsInNamesAndFiguresAndTheRunNamesTheVariant) {
+  // 「粘土層」 may be 「粘土」; the second layer is not deeper; the increments add up to 26 cm.
+  test::WriteBytes(Host("IN/V.ddf"), SjisLines({"$A 2", "1.00",  "粘土層", "",   "",     "", "",
+                                                "0.50", "粘土",  "",       "",   "",     "", "$C 1",
+                                                "0.30", "50/25", "20",     "20", "10/6", ""}));
+  EXPECT_EQ(Batch({"--into", "D:\\OUT", "--patdat", "D:\\PATDAT", "D:\\IN\\V.ddf"}), kExitConverted)
+      << err_.str();
+  const std::string counts = "similar-soil-name 1 件、depth-order 1 件、penetration-sum 1 件";
+  EXPECT_EQ(out_.str(),
+            "[1/1] 変換完了: D:\\IN\\V.ddf -> D:\\OUT\\V\\\n"
+            "D:\\OUT\\V\\X1.TXT\n"
+            "D:\\OUT\\V\\X3.TXT\n"
+            "D:\\OUT\\V\\X5.TXT\n"
+            "土質名を学習: 2006 粘土層（新しいユーザーコード）\n"
+            "  土質名「粘土層」は既知の「粘土」（KISHITU.TXT 8 行、コード 5012）の表記違いかも"
+            "しれません。新しいユーザーコード 2006 が付きました。\n"
+            "点検: " +
+                counts +
+                "\n"
+                "\n"
+                "変換完了 1 件、中止 0 件、失敗 0 件\n"
+                "  変換完了: D:\\IN\\V.ddf -> D:\\OUT\\V\\（点検: " +
+                counts + "）\n");
+  // Advice only: the new spelling has its own code.
+  EXPECT_EQ(test::ReadBytes(Host("OUT/V/X1.TXT")),
+            test::Sjis("  1,   1.00,2006,粘土層\r\n  2,   0.50,5012,粘土\r\n"));
+}
+
 TEST_F(BatchCommandTest, RefusesFolderNamesTheDestinationCheckRefusesAndSaysWhy) {
   test::WriteBytes(Host("IN/MY HOLE.ddf"), SjisLines(kSurveyC));
   test::WriteBytes(Host("IN/HOLE.1234.ddf"), SjisLines(kSurveyC));

@@ -21,9 +21,9 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
 // A survey with one warning in each of two sections and a soil name the tables lack.
-const std::vector<std::string_view> kSurvey = {"$A 2", "123.4567", "泥炭", "", "", "", "",
-                                               "2.00", "粘土",     "",     "", "", "", "$C 1",
-                                               "1.00", "50/1",     "",     "", "", ""};
+const std::vector<std::string_view> kSurvey = {"$A 2",   "123.4567", "泥炭", "", "", "", "",
+                                               "200.00", "粘土",     "",     "", "", "", "$C 1",
+                                               "1.00",   "50/1",     "",     "", "", ""};
 // "$A" announces two records and holds one.
 const std::vector<std::string_view> kShortSurvey = {"$A 2", "1.00", "粘土", "", "", "", ""};
 

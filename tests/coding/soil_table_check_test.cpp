@@ -207,6 +207,14 @@ std::vector<Case> Cases() {
        SjisLines({"5001,x,,,,", "2000,a,,,,"}),
        SjisLines({"2001,b,,,,", "9000,END,,,,"}),
        {"S:2 I not-in-user-table", "U:1 I not-in-soil-table"}},
+      // Another spelling under another code, in either table; not the same code copied
+      // (an adoption), nor names of one family, nor a record no search reaches.
+      {"variant-names",
+       SjisLines({"5009,礫混じり砂,,,,", "5008,シルト質砂,,,,", "5011,砂質シルト,,,,",
+                  "2004,礫まじり砂,,,,", "4500,礫混り砂,,,,"}),
+       SjisLines({"2004,礫まじり砂,,,,", "2005,礫混じり 砂層,,,,", "9000,END,,,,"}),
+       {"S:4 W variant-names", "U:1 W variant-names", "U:2 W variant-names",
+        "U:2 I not-in-soil-table"}},
   };
 }
 
@@ -255,6 +263,12 @@ TEST(SoilTableCheckTest, MessagesSayWhatTheRunDoes) {
   EXPECT_THAT(text::Utf16ToUtf8(reset.user[1].message),
               HasSubstr("ユーザーコードは 2000 から数え直されます（次のユーザーコードは 2001。"
                         "ユーザーコードの最後の行は 1 行目）"));
+
+  const SoilTableReport variant =
+      CheckLines({"5009,礫混じり砂,,,,", "2004,礫まじり砂,,,,"}, {"2004,礫まじり砂,,,,"});
+  EXPECT_EQ(text::Utf16ToUtf8(variant.soil[0].message),
+            "土質名「礫まじり砂」（コード 2004）と KISHITU.TXT の 1 行目の「礫混じり砂」（コード "
+            "5009）は表記違いかもしれません。変換は別の土質名として扱い、別のコードを付けます。");
 
   const SoilTableReport two =
       CheckLines({"2000,砂,,,,0000"}, {"2000,粘土,,,,0000", "9000,END,,,,"});

@@ -1,11 +1,15 @@
 #include "convert/survey_check.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "coding/soil_table_check.h"
 #include "support/pattern_folder.h"
+#include "test_paths.h"
 #include "text/utf.h"
 
 namespace m2v::convert {
@@ -62,14 +66,15 @@ TEST_F(SurveyCheckTest, LayersAndPenetrationTests) {
   });
   // clang-format on
   const std::vector<Finding> findings = CheckSurvey(source, patdat);
-  EXPECT_THAT(
-      Summary(findings),
-      ElementsAre("I section-count@0 ", "I section-count@0 ", "I section-count@0 ",
-                  "I section-count@1 $A", "W long-label@2 $A", "W range-without-term@5 $A",
-                  "I new-soil-name@9 $A", "W paren-in-name@15 $A", "I new-soil-name@15 $A",
-                  "I adopted-soil-name@21 $A", "W long-label@32 $A", "I section-count@38 $C",
-                  "W long-label@39 $C", "W n-value-cut@40 $C", "W long-entry@41 $C",
-                  "W long-entry@42 $C", "W long-entry@43 $C", "W duplicate-section@51 $A"));
+  EXPECT_THAT(Summary(findings),
+              ElementsAre("I section-count@0 ", "I section-count@0 ", "I section-count@0 ",
+                          "I section-count@1 $A", "W long-label@2 $A", "W range-without-term@5 $A",
+                          "W depth-order@8 $A", "I new-soil-name@9 $A", "W paren-in-name@15 $A",
+                          "I new-soil-name@15 $A", "I adopted-soil-name@21 $A",
+                          "W long-label@32 $A", "I section-count@38 $C", "W long-label@39 $C",
+                          "W n-value-cut@40 $C", "W penetration-sum@40 $C", "W long-entry@41 $C",
+                          "W penetration-range@41 $C", "W long-entry@42 $C", "W long-entry@43 $C",
+                          "W penetration-sum@46 $C", "W duplicate-section@51 $A"));
   // Absent sections in the order of the passes.
   EXPECT_EQ(text::Utf16ToUtf8(findings[0].message),
             "$Z セクションはありません。CNT.TXT、Titl01.txt、Titl02.txt は作られません。");
@@ -124,7 +129,9 @@ TEST_F(SurveyCheckTest, DepthTextsSectionEAndAnError) {
 
 TEST_F(SurveyCheckTest, RecordNumbersPast999) {
   std::vector<std::string> storage{"$A 1000"};
-  for (int i = 0; i < 1000; ++i) storage.insert(storage.end(), {"1.00", "砂", "", "黄", "", ""});
+  for (int i = 0; i < 1000; ++i) {
+    storage.insert(storage.end(), {std::to_string(i + 1) + ".00", "砂", "", "黄", "", ""});
+  }
   storage.push_back("$C 999");  // one short of wrapping
   for (int i = 0; i < 999; ++i) storage.insert(storage.end(), {"1.00", "1", "", "", "", ""});
   const std::vector<std::string_view> lines(storage.begin(), storage.end());
@@ -180,6 +187,68 @@ TEST_F(SurveyCheckTest, ChangesNoByteOfThePatternFolder) {
   EXPECT_EQ(TableBytes("XKISHITU.TXT"), user);
   EXPECT_FALSE(std::filesystem::exists(Table("XKISHITU.TMP")));
   EXPECT_FALSE(std::filesystem::exists(Marker()));
+}
+
+// The sample tables, and a survey that spells known names in every way the normal form
+// unites, besides names of one family and a name repeated.
+TEST(SurveyCheckVariantsTest, EachVariantLayerNamesItsKnownRecordAndTheCodeItWouldGet) {
+  test::PatternFolderFixture folder;
+  std::filesystem::create_directories(folder.Table(""));
+  std::filesystem::copy(std::filesystem::path(M2V_SAMPLES_DIR) / "PATDAT",
+                        folder.Table("").parent_path());
+  const char* const names[] = {"礫まじり砂",  "礫混り砂",     "礫交じり砂",    "礫交り砂",
+                               "礫混じり 砂", "礫混じり砂層", "礫混じりｼﾙﾄ",   "シルト質砂",
+                               "砂質シルト",  "礫まじり砂",   "木片まじり粘土"};
+  std::vector<std::string> utf8 = {"$A 11"};
+  int depth = 1;
+  for (const char* name : names) {
+    for (const char* line : {"", name, "", "", "", ""}) utf8.emplace_back(line);
+    utf8[utf8.size() - 6] = std::to_string(depth++) + ".00";
+  }
+  const std::vector<std::string_view> lines(utf8.begin(), utf8.end());
+  const std::vector<Finding> findings = CheckSurvey(SjisLines(lines), folder.patdat);
+
+  std::vector<std::string> similar;
+  for (const std::string& f : Summary(findings)) {
+    if (f.find("similar-soil-name") != std::string::npos) similar.push_back(f);
+  }
+  EXPECT_THAT(similar, ElementsAre("W similar-soil-name@3 $A", "W similar-soil-name@9 $A",
+                                   "W similar-soil-name@15 $A", "W similar-soil-name@21 $A",
+                                   "W similar-soil-name@27 $A", "W similar-soil-name@33 $A",
+                                   "W similar-soil-name@39 $A", "W similar-soil-name@63 $A"));
+  EXPECT_EQ(MessageAt(findings, "similar-soil-name", 3),
+            "土質名「礫まじり砂」は既知の「礫混じり砂」（KISHITU.TXT 26 行、コード 5009）の"
+            "表記違いかもしれません。このまま変換すると新しいユーザーコード 2004 が付きます。");
+  EXPECT_EQ(MessageAt(findings, "similar-soil-name", 33),
+            "土質名「礫混じり砂層」は既知の「礫混じり砂」（KISHITU.TXT 26 行、コード 5009）の"
+            "表記違いかもしれません。このまま変換すると新しいユーザーコード 2009 が付きます。");
+  EXPECT_EQ(MessageAt(findings, "similar-soil-name", 39),
+            "土質名「礫混じりｼﾙﾄ」は既知の「礫混じりシルト」（KISHITU.TXT 47 行、コード 5032）"
+            "の表記違いかもしれません。このまま変換すると新しいユーザーコード 2010 が付きます。");
+  EXPECT_EQ(MessageAt(findings, "similar-soil-name", 63),
+            "土質名「木片まじり粘土」は既知の「木片混じり粘土」（XKISHITU.TXT 4 行、コード "
+            "2003）の表記違いかもしれません。このまま変換すると新しいユーザーコード 2011 "
+            "が付きます。");
+}
+
+TEST(SurveyCheckVariantsTest, TheSampleSurveyAndTablesGiveNoAdviceOnNamesOrFigures) {
+  test::PatternFolderFixture folder;
+  std::filesystem::create_directories(folder.Table(""));
+  std::filesystem::copy(std::filesystem::path(M2V_SAMPLES_DIR) / "PATDAT",
+                        folder.Table("").parent_path());
+  std::ifstream in(std::filesystem::path(M2V_SAMPLES_DIR) / "HOLE1.ddf", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const Finding& f : CheckSurvey(bytes, folder.patdat)) {
+    EXPECT_TRUE(f.rule != "similar-soil-name" && f.rule != "depth-order" &&
+                f.rule != "penetration-sum" && f.rule != "penetration-range" &&
+                f.rule != "test-below-hole" && f.rule != "depth-text-range")
+        << f.rule << "@" << f.line << ": " << text::Utf16ToUtf8(f.message);
+  }
+  const coding::SoilTableReport tables =
+      coding::CheckSoilTables(coding::ReadSoilTableFiles(folder.patdat));
+  for (const auto* findings : {&tables.soil, &tables.user}) {
+    for (const coding::TableFinding& f : *findings) EXPECT_NE(f.rule, "variant-names") << f.line;
+  }
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ SurveyOutcome OutcomeOf(convert::RunOutcome outcome) {
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-           std::ostream& err, bool interactive) {
+           std::ostream& err, bool interactive, const SheetEncoders& encoders) {
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
     out << kUsage;
     return kExitConverted;
@@ -72,6 +72,9 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
   if (!args.empty() && args[0] == "--version") {
     out << "mirta2vesk-cli " << M2V_VERSION << '\n';
     return kExitConverted;
+  }
+  if (!args.empty() && args[0] == "log") {
+    return RunLog(std::vector<std::string>(args.begin() + 1, args.end()), out, err, encoders);
   }
   if (!args.empty() && (args[0] == "check" || args[0] == "batch")) {
     const std::vector<std::string> rest(args.begin() + 1, args.end());

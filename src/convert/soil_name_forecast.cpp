@@ -69,4 +69,14 @@ std::optional<coding::LearnedSoilName> SoilNameForecast::Classify(std::u16string
   return coding::LearnedSoilName{kind, record[0], record[1]};
 }
 
+std::u16string SoilNameForecast::Code(std::u16string_view soil_name) {
+  if (soil_name.empty()) return u"0000";
+  const std::u16string name = coding::TableSoilName(soil_name);
+  if (const std::optional<coding::SoilRecord> known =
+          coding::FindSoilRecordInBytes(pattern_folder_ + coding::kSoilTable, soil_table_, name)) {
+    return (*known)[0];
+  }
+  return Classify(soil_name)->code;
+}
+
 }  // namespace m2v::convert

@@ -29,6 +29,11 @@ class SoilNameForecast {
   // a table record the run cannot read).
   std::optional<coding::LearnedSoilName> Classify(std::u16string_view soil_name);
 
+  // The code the run would give the layer name: "0000" for an empty name, the soil table's
+  // code when it knows the name, else what Classify teaches (which it then remembers).
+  // Throws text::Failure as Classify does.
+  std::u16string Code(std::u16string_view soil_name);
+
   // A line of a table, as the file stood, that holds a code.
   struct CodeLine {
     const char16_t* table;  // coding::kSoilTable or coding::kUserSoilTable

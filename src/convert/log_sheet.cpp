@@ -12,7 +12,7 @@ namespace {
 constexpr double kMargin = 10;
 constexpr double kHeadHeight = 16;
 constexpr double kGap = 3;
-constexpr double kLegendItem = 27;
+constexpr double kLegendItem = 26;
 constexpr double kLegendRow = 8;
 constexpr double kThin = 0.1;
 constexpr double kNormal = 0.25;
@@ -410,7 +410,11 @@ class SheetBuilder {
       if (OnPage(bottom, true)) {
         const double y = page_->DepthY(bottom);
         Line(Left(kDepth), y, Right(kName), y, kThin);
-        Text(Right(kDepth) - 1, y - 0.4, 2.2, TextAnchor::kEnd, layer.depth);
+        // Above its line, or below it where the page's heads leave no room above.
+        constexpr double kSize = 2.2;
+        const bool room = y - 0.4 - kTextTop * kSize >= page_->body_top;
+        Text(Right(kDepth) - 1, room ? y - 0.4 : y + 0.4 + kTextTop * kSize, kSize,
+             TextAnchor::kEnd, layer.depth);
       }
       const double middle = (top + bottom) / 2;
       if (OnPage(middle, false)) {
@@ -459,15 +463,18 @@ class SheetBuilder {
   void Notes() {
     constexpr double kSize = 2.2;
     const double width = kColumns[kNotes].width - 3;
+    // A text that would run into the one above it starts below it instead.
+    double free_from = page_->body_top;
     for (const LogNote& note : log_.notes) {
       if (!OnPage(note.at, false)) continue;
-      double baseline = page_->DepthY(note.at) + kTextTop * kSize;
+      double baseline = std::max(page_->DepthY(note.at), free_from) + kTextTop * kSize;
       for (const std::u16string& line : note.lines) {
         for (std::u16string& piece : Wrap(line, width, kSize)) {
           Text(Left(kNotes) + 1.5, baseline, kSize, TextAnchor::kStart, std::move(piece));
           baseline += kSize * 1.35;
         }
       }
+      free_from = baseline - kTextTop * kSize;
     }
   }
 

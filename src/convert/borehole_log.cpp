@@ -1,6 +1,7 @@
 #include "convert/borehole_log.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "coding/penetration_record.h"
 #include "common/text_file.h"
@@ -73,12 +74,16 @@ void ReadLayerList(const Survey& survey, SoilNameForecast& forecast, BoreholeLog
   if (count <= 0) return;
   const LayerSection section = ReadLayers(survey.lines(), survey.Section(kLayerMarker).body, count);
   log.layers.reserve(section.layers.size());
+  // A name keeps the code its first layer gets, in the run as here: each name is asked once.
+  std::unordered_map<std::u16string, std::u16string> codes;
   for (const Layer& layer : section.layers) {
     LogLayer l;
     l.depth = layer.depth;
     l.bottom = text::NumValue(layer.depth);
     l.name = layer.name;
-    l.code = forecast.Code(layer.name);
+    auto [known, added] = codes.try_emplace(layer.name);
+    if (added) known->second = forecast.Code(layer.name);
+    l.code = known->second;
     l.family = SoilFamilyOf(l.name, l.code);
     log.layers.push_back(std::move(l));
   }

@@ -11,6 +11,7 @@
 #include <QPolygonF>
 #include <QString>
 #include <cmath>
+#include <optional>
 #include <variant>
 
 namespace m2v::paint {
@@ -96,14 +97,22 @@ class Painter {
   }
   void operator()(const TextShape& t) {
     if (t.text.empty()) return;
-    font_.setPixelSize(std::max(1, static_cast<int>(std::lround(t.size * k_))));
-    font_.setBold(t.bold);
-    p_.setFont(font_);
+    const int pixels = std::max(1, static_cast<int>(std::lround(t.size * k_)));
+    // A sheet uses a handful of sizes; changing the font only when it changes saves
+    // most of the text's time.
+    if (!metrics_ || pixels != pixels_ || t.bold != bold_) {
+      pixels_ = pixels;
+      bold_ = t.bold;
+      font_.setPixelSize(pixels);
+      font_.setBold(t.bold);
+      p_.setFont(font_);
+      metrics_.emplace(font_, p_.device());
+    }
     p_.setPen(Qt::black);
     const QString text = QString::fromUtf16(t.text.data(), static_cast<qsizetype>(t.text.size()));
     QPointF at = At(t.at);
     if (t.anchor != convert::TextAnchor::kStart) {
-      const double width = QFontMetricsF(font_, p_.device()).horizontalAdvance(text);
+      const double width = metrics_->horizontalAdvance(text);
       at.rx() -= t.anchor == convert::TextAnchor::kMiddle ? width / 2 : width;
     }
     p_.drawText(at, text);
@@ -113,6 +122,9 @@ class Painter {
   QPainter& p_;
   double k_;
   QFont font_;
+  int pixels_ = 0;
+  bool bold_ = false;
+  std::optional<QFontMetricsF> metrics_;
 };
 
 }  // namespace

@@ -61,10 +61,13 @@ std::optional<coding::LearnedSoilName> SoilNameForecast::Classify(std::u16string
     kind = coding::LearnedSoilName::Kind::kAdoptedFromUserTable;
   } else {
     const coding::InsertPoint point = coding::FindInsertPoint(user_path, user_table_);
-    coding::TakenCodes taken;
-    coding::MarkTakenCodes(user_table_, taken);
-    coding::MarkTakenCodes(soil_table_, taken);
-    const int code = coding::NextUserCode(point.previous, taken);
+    // The codes the tables hold: marked once, then each code given out is added.
+    if (!taken_marked_) {
+      coding::MarkTakenCodes(user_table_, taken_);
+      coding::MarkTakenCodes(soil_table_, taken_);
+      taken_marked_ = true;
+    }
+    const int code = coding::NextUserCode(point.previous, taken_);
     for (int skipped = std::max(point.previous, 1999) + 1; skipped < code; ++skipped) {
       if (const auto it = code_lines_.find(skipped); it != code_lines_.end()) {
         stepped_over_.insert(stepped_over_.end(), it->second.begin(), it->second.end());
@@ -76,6 +79,7 @@ std::optional<coding::LearnedSoilName> SoilNameForecast::Classify(std::u16string
     user_table_ = coding::WithRecordInserted(
         user_table_, point, text::EncodeCp932(coding::SoilRecordLine(record)), record_at);
     if (user_index_ && !user_index_->AddInserted(record)) user_index_.reset();
+    taken_.set(static_cast<std::size_t>(code));
     kind = coding::LearnedSoilName::Kind::kNewUserCode;
   }
   soil_table_ +=

@@ -58,6 +58,8 @@ class SoilNameForecast {
   std::string user_table_;                           // XKISHITU.TXT's bytes, likewise
   std::map<int, std::vector<CodeLine>> code_lines_;  // the lines of the files holding each code
   std::vector<CodeLine> stepped_over_;
+  bool taken_marked_ = false;
+  coding::TakenCodes taken_;  // the codes both tables hold, as they stand now
   bool soil_index_made_ = false;
   bool user_index_made_ = false;
   std::optional<coding::SoilRecordIndex> soil_index_;

@@ -3,14 +3,18 @@
 #include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <QPolygonF>
+#include <QRawFont>
 #include <QString>
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <variant>
 
@@ -98,33 +102,77 @@ class Painter {
   void operator()(const TextShape& t) {
     if (t.text.empty()) return;
     const int pixels = std::max(1, static_cast<int>(std::lround(t.size * k_)));
-    // A sheet uses a handful of sizes; changing the font only when it changes saves
-    // most of the text's time.
-    if (!metrics_ || pixels != pixels_ || t.bold != bold_) {
-      pixels_ = pixels;
-      bold_ = t.bold;
-      font_.setPixelSize(pixels);
-      font_.setBold(t.bold);
-      p_.setFont(font_);
-      metrics_.emplace(font_, p_.device());
+    // A sheet uses a handful of sizes and repeats its texts (depths, blows, codes): each
+    // font is made once and each text shaped once, which saves most of the time of a PDF.
+    const FontKey key{pixels, t.bold};
+    auto font = fonts_.find(key);
+    if (font == fonts_.end()) {
+      QFont f = font_;
+      f.setPixelSize(pixels);
+      f.setBold(t.bold);
+      font = fonts_.emplace(key, Font{f, QRawFont::fromFont(f), {}}).first;
     }
-    p_.setPen(Qt::black);
     const QString text = QString::fromUtf16(t.text.data(), static_cast<qsizetype>(t.text.size()));
+    auto shaped = font->second.shaped.find(text);
+    if (shaped == font->second.shaped.end()) {
+      shaped = font->second.shaped.emplace(text, Shape(font->second, text)).first;
+    }
     QPointF at = At(t.at);
     if (t.anchor != convert::TextAnchor::kStart) {
-      const double width = metrics_->horizontalAdvance(text);
+      const double width = shaped->second.width;
       at.rx() -= t.anchor == convert::TextAnchor::kMiddle ? width / 2 : width;
     }
-    p_.drawText(at, text);
+    p_.setPen(Qt::black);
+    if (shaped->second.run) {
+      p_.drawGlyphRun(at, *shaped->second.run);
+    } else {
+      p_.setFont(font->second.font);
+      p_.drawText(at, text);
+    }
   }
 
  private:
+  struct Shaped {
+    std::optional<QGlyphRun> run;  // none when the font lacks a glyph: Qt then finds another
+    double width = 0;
+  };
+  struct Font {
+    QFont font;
+    QRawFont raw;
+    std::map<QString, Shaped> shaped;
+  };
+  using FontKey = std::pair<int, bool>;
+
+  Shaped Shape(const Font& font, const QString& text) const {
+    Shaped shaped;
+    const QList<quint32> glyphs = font.raw.glyphIndexesForString(text);
+    const bool whole = font.raw.isValid() &&
+                       std::none_of(glyphs.begin(), glyphs.end(), [](quint32 g) { return g == 0; });
+    if (!whole) {
+      shaped.width = QFontMetricsF(font.font, p_.device()).horizontalAdvance(text);
+      return shaped;
+    }
+    const QList<QPointF> advances = font.raw.advancesForGlyphIndexes(glyphs);
+    QList<QPointF> positions;
+    positions.reserve(advances.size());
+    QPointF pen;
+    for (const QPointF& advance : advances) {
+      positions.append(pen);
+      pen += advance;
+    }
+    QGlyphRun run;
+    run.setRawFont(font.raw);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    shaped.run = run;
+    shaped.width = pen.x();
+    return shaped;
+  }
+
   QPainter& p_;
   double k_;
   QFont font_;
-  int pixels_ = 0;
-  bool bold_ = false;
-  std::optional<QFontMetricsF> metrics_;
+  std::map<FontKey, Font> fonts_;
 };
 
 }  // namespace

@@ -61,6 +61,7 @@ class Form1 : public QWidget, private FormView {
   bool ShowBox(const BoxContent& box) override;
   void SetBusy(bool busy) override;
   void Close() override;
+  void ShowLog(const convert::BoreholeLog& log) override;
 
   MessageBoxes& boxes_;
   bool busy_ = false;

@@ -53,8 +53,9 @@ void FileList::contextMenuEvent(QContextMenuEvent* event) {
   }
   QMenu menu(this);
   menu.setObjectName(QStringLiteral("File1Menu"));
-  const QAction* show = menu.addAction(QStringLiteral("柱状図を表示"));
-  if (menu.exec(event->globalPos()) == show) emit logAsked();
+  connect(menu.addAction(QStringLiteral("柱状図を表示")), &QAction::triggered, this,
+          &FileList::logAsked);
+  menu.exec(event->globalPos());
 }
 
 }  // namespace m2v::app

@@ -26,6 +26,7 @@ struct BatchOptions {
   std::optional<std::u16string> into;
   std::optional<std::u16string> patdat;
   std::optional<std::u16string> report;
+  bool log = false;
   std::vector<std::u16string> sources;
 };
 
@@ -35,6 +36,7 @@ std::optional<BatchOptions> Parse(const std::vector<std::string>& args, std::ost
       {"--into", Value{&options.into}},
       {"--patdat", Value{&options.patdat}},
       {"--report", Value{&options.report}},
+      {"--log", Flag{&options.log}},
   };
   std::optional<std::vector<std::u16string>> sources = ParseOptions(args, rules, err);
   if (!sources) return std::nullopt;
@@ -59,23 +61,39 @@ std::string Outline(const SurveyAccount& survey) {
   return text;
 }
 
-// Each survey's line as soon as it is done, with the files it wrote.
+// Each survey's line as soon as it is done, with the files it wrote, and its log when asked:
+// drawn after the run, whose codes the tables then hold.
 class Printer : public convert::BatchProgress {
  public:
-  explicit Printer(std::ostream& out) : out_(out) {}
+  Printer(std::ostream& out, std::ostream& err, const std::u16string* log_tables,
+          const SheetEncoders& encoders)
+      : out_(out), err_(err), log_tables_(log_tables), encoders_(encoders) {}
   void Starting(std::size_t, std::size_t, const std::u16string&) override {}
   void Finished(std::size_t number, std::size_t total, const SurveyAccount& survey) override {
     out_ << '[' << number << '/' << total << "] " << Outline(survey) << '\n';
     ListAccount(survey.result, out_);
+    if (log_tables_ == nullptr || survey.outcome != SurveyOutcome::kConverted) return;
+    const std::u16string log = survey.result.output_folder + BatchLogName(encoders_);
+    if (WriteLogFile(survey.source, *log_tables_, log, {}, err_, encoders_) == kExitConverted) {
+      out_ << TerminalText(log) << '\n';
+    } else {
+      ++log_failures_;
+    }
   }
+  int log_failures() const { return log_failures_; }
 
  private:
   std::ostream& out_;
+  std::ostream& err_;
+  const std::u16string* log_tables_;
+  const SheetEncoders& encoders_;
+  int log_failures_ = 0;
 };
 
 }  // namespace
 
-int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+             const SheetEncoders& encoders) {
   const std::optional<BatchOptions> options = Parse(args, err);
   if (!options) return kExitUsage;
   const std::optional<std::u16string> pattern_folder =
@@ -105,7 +123,7 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (!StartReport(*report, sources, output_folders, *pattern_folder, err)) return kExitUsage;
   }
 
-  Printer printer(out);
+  Printer printer(out, err, options->log ? &*pattern_folder : nullptr, encoders);
   const std::vector<SurveyAccount> surveys =
       convert::ConvertSurveys(sources, root, *pattern_folder, printer);
 
@@ -115,7 +133,9 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
       << " 件\n";
   for (const SurveyAccount& survey : surveys) out << "  " << Outline(survey) << '\n';
 
-  int status = counts[2] > 0 ? kExitFailed : counts[1] > 0 ? kExitRefused : kExitConverted;
+  int status = counts[2] > 0 || printer.log_failures() > 0 ? kExitFailed
+               : counts[1] > 0                             ? kExitRefused
+                                                           : kExitConverted;
   if (report) {
     try {
       WriteReport(*report, *pattern_folder, surveys, std::chrono::system_clock::now());

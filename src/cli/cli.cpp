@@ -78,7 +78,7 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
   }
   if (!args.empty() && (args[0] == "check" || args[0] == "batch")) {
     const std::vector<std::string> rest(args.begin() + 1, args.end());
-    return args[0] == "check" ? RunCheck(rest, out, err) : RunBatch(rest, out, err);
+    return args[0] == "check" ? RunCheck(rest, out, err) : RunBatch(rest, out, err, encoders);
   }
   const std::optional<Options> options = Parse(args, err);
   if (!options) return kExitUsage;

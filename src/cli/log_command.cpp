@@ -94,20 +94,14 @@ std::optional<LogCommandOptions> Parse(const std::vector<std::string>& args,
 
 }  // namespace
 
-int RunLog(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-           const SheetEncoders& encoders) {
-  const std::optional<LogCommandOptions> options = Parse(args, encoders, err);
-  if (!options) return kExitUsage;
-  const std::optional<std::u16string> pattern_folder =
-      ResolvePatternFolder(options->patdat, /*read_only=*/true, err);
-  if (!pattern_folder) return kExitRefused;
-
-  const std::u16string source = platform::ToDriveForm(options->source);
+int WriteLogFile(const std::u16string& source, const std::u16string& pattern_folder,
+                 const std::u16string& output, const convert::LogOptions& options,
+                 std::ostream& err, const SheetEncoders& encoders) {
   if (!platform::FileExists(source)) {
     err << "変換元ファイルがありません。\n";
     return kExitRefused;
   }
-  const convert::LogReading reading = convert::ReadBoreholeLogFile(source, *pattern_folder);
+  const convert::LogReading reading = convert::ReadBoreholeLogFile(source, pattern_folder);
   if (!reading.log) {
     for (const convert::Finding& error : reading.errors) {
       err << TerminalText(source);
@@ -116,9 +110,12 @@ int RunLog(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
     return kExitRefused;
   }
-  const std::vector<convert::SheetPage> pages = convert::BuildLogSheet(*reading.log, options->log);
+  const Format format = FormatOf(output).value_or(Format::kSvg);
+  convert::LogOptions drawn = options;
+  drawn.paged = format == Format::kPdf;
+  const std::vector<convert::SheetPage> pages = convert::BuildLogSheet(*reading.log, drawn);
   std::string bytes;
-  switch (options->format) {
+  switch (format) {
     case Format::kSvg:
       bytes = convert::SheetSvg(pages.front());
       break;
@@ -129,14 +126,30 @@ int RunLog(const std::vector<std::string>& args, std::ostream& out, std::ostream
       bytes = encoders.png(pages.front());
       break;
   }
-  const std::u16string output = platform::ToDriveForm(options->output);
   if (!platform::WriteReplacing(output, output + u".m2vtmp", bytes, /*durable=*/false)) {
     err << "エラー: " << TerminalText(output)
         << " に書き込めません: " << TerminalText(platform::LastErrorText()) << '\n';
     return kExitFailed;
   }
-  out << TerminalText(output) << '\n';
   return kExitConverted;
+}
+
+std::u16string BatchLogName(const SheetEncoders& encoders) {
+  return encoders.pdf ? u"柱状図.pdf" : u"柱状図.svg";
+}
+
+int RunLog(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           const SheetEncoders& encoders) {
+  const std::optional<LogCommandOptions> options = Parse(args, encoders, err);
+  if (!options) return kExitUsage;
+  const std::optional<std::u16string> pattern_folder =
+      ResolvePatternFolder(options->patdat, /*read_only=*/true, err);
+  if (!pattern_folder) return kExitRefused;
+  const std::u16string output = platform::ToDriveForm(options->output);
+  const int status = WriteLogFile(platform::ToDriveForm(options->source), *pattern_folder, output,
+                                  options->log, err, encoders);
+  if (status == kExitConverted) out << TerminalText(output) << '\n';
+  return status;
 }
 
 }  // namespace m2v::cli

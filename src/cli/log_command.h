@@ -22,6 +22,16 @@ struct SheetEncoders {
   std::function<std::string(const convert::SheetPage&)> png;
 };
 
+// Writes the log of `source` into `output`, by its extension, with the messages of a
+// refusal or a failure on `err`; the exit status as RunLog's.
+int WriteLogFile(const std::u16string& source, const std::u16string& pattern_folder,
+                 const std::u16string& output, const convert::LogOptions& options,
+                 std::ostream& err, const SheetEncoders& encoders);
+
+// The log file that batch --log writes beside a survey's outputs: 柱状図.pdf, or 柱状図.svg
+// where this edition writes no PDF.
+std::u16string BatchLogName(const SheetEncoders& encoders);
+
 // args are those after "log".
 int RunLog(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
            const SheetEncoders& encoders);

@@ -77,6 +77,7 @@ class Win32Form1 : private FormView {
   bool ShowBox(const BoxContent& box) override;
   void SetBusy(bool busy) override;
   void Close() override;
+  void ShowLog(const convert::BoreholeLog& log) override;
 
   HINSTANCE instance_;
   HWND hwnd_ = nullptr;

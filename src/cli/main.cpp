@@ -1,4 +1,5 @@
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,10 @@
 #include "text/utf.h"
 #else
 #include <unistd.h>
+#endif
+
+#ifdef M2V_HAS_GDI_PAINT
+#include "paint/sheet_painter_gdi.h"
 #endif
 
 #ifdef M2V_HAS_PAINT
@@ -71,6 +76,14 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
 #endif
   m2v::cli::SheetEncoders encoders;
+#ifdef M2V_HAS_GDI_PAINT
+  // PNG through GDI+; PDF is the Linux edition's.
+  std::unique_ptr<m2v::paint::GdiPlusSession> gdi;
+  encoders.png = [&](const m2v::convert::SheetPage& page) {
+    if (!gdi) gdi = std::make_unique<m2v::paint::GdiPlusSession>();
+    return m2v::paint::SheetPngGdi(page);
+  };
+#endif
 #ifdef M2V_HAS_PAINT
   // Qt's fonts need an application object; made only when a PDF or PNG is drawn, and
   // without a display.

@@ -228,7 +228,8 @@ LRESULT CALLBACK Win32Form1::FileListProc(HWND hwnd, UINT message, WPARAM wparam
       index = HIWORD(hit) == 0 ? static_cast<LRESULT>(LOWORD(hit)) : LB_ERR;
     } else {
       RECT item{};
-      SendMessageW(hwnd, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+      SendMessageW(hwnd, LB_GETITEMRECT, static_cast<WPARAM>(index),
+                   reinterpret_cast<LPARAM>(&item));
       at = {item.left, item.bottom};
       ClientToScreen(hwnd, &at);
     }
@@ -237,8 +238,8 @@ LRESULT CALLBACK Win32Form1::FileListProc(HWND hwnd, UINT message, WPARAM wparam
     form->form_.File1_Click(ListText(hwnd, index, false));
     HMENU menu = CreatePopupMenu();
     AppendMenuW(menu, MF_STRING, 1, L"柱状図を表示");
-    const BOOL chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0,
-                                       form->hwnd_, nullptr);
+    const BOOL chosen =
+        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, form->hwnd_, nullptr);
     DestroyMenu(menu);
     if (chosen == 1) form->form_.ShowLog();
     return 0;

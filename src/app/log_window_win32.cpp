@@ -41,16 +41,16 @@ HWND Win32LogWindow::Open(HINSTANCE instance, HWND owner, convert::BoreholeLog l
   }
   auto* self = new Win32LogWindow(std::move(log));
   const std::wstring title = L"柱状図 - " + Wide(self->log_.file_name);
-  HWND hwnd = CreateWindowExW(0, kLogWindowClass, title.c_str(),
-                              WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL | WS_CLIPCHILDREN,
-                              CW_USEDEFAULT, CW_USEDEFAULT, 1000, 760, owner, nullptr, instance,
-                              self);
+  HWND hwnd =
+      CreateWindowExW(0, kLogWindowClass, title.c_str(),
+                      WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL | WS_CLIPCHILDREN,
+                      CW_USEDEFAULT, CW_USEDEFAULT, 1000, 760, owner, nullptr, instance, self);
   if (hwnd == nullptr) {
     delete self;
     return nullptr;
   }
-  for (const auto& [id, caption] : {std::pair{kSave, L"保存"}, std::pair{kZoomOut, L"縮小"},
-                                    std::pair{kZoomIn, L"拡大"}}) {
+  for (const auto& [id, caption] :
+       {std::pair{kSave, L"保存"}, std::pair{kZoomOut, L"縮小"}, std::pair{kZoomIn, L"拡大"}}) {
     CreateWindowExW(0, WC_BUTTONW, caption, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 0, 0, hwnd,
                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
   }
@@ -60,9 +60,7 @@ HWND Win32LogWindow::Open(HINSTANCE instance, HWND owner, convert::BoreholeLog l
   return hwnd;
 }
 
-double Win32LogWindow::PixelsPerMm() const {
-  return zoom_ * GetDpiForWindow(hwnd_) / 25.4;
-}
+double Win32LogWindow::PixelsPerMm() const { return zoom_ * GetDpiForWindow(hwnd_) / 25.4; }
 
 int Win32LogWindow::BarHeight() const {
   return MulDiv(kButtonHeight + 2 * kMargin, static_cast<int>(GetDpiForWindow(hwnd_)), 96);
@@ -96,8 +94,8 @@ void Win32LogWindow::SetZoom(double zoom) {
   const int sheet_h = static_cast<int>(std::ceil(page_.height * PixelsPerMm()));
   x_ = std::clamp(x_, 0, std::max(0, sheet_w - view_w));
   y_ = std::clamp(y_, 0, std::max(0, sheet_h - view_h));
-  SCROLLINFO info{sizeof info, SIF_ALL, 0, sheet_w - 1, static_cast<UINT>(std::max(view_w, 1)), x_,
-                  0};
+  SCROLLINFO info{sizeof info, SIF_ALL, 0, sheet_w - 1, static_cast<UINT>(std::max(view_w, 1)),
+                  x_,          0};
   SetScrollInfo(hwnd_, SB_HORZ, &info, TRUE);
   info = {sizeof info, SIF_ALL, 0, sheet_h - 1, static_cast<UINT>(std::max(view_h, 1)), y_, 0};
   SetScrollInfo(hwnd_, SB_VERT, &info, TRUE);
@@ -201,8 +199,7 @@ void Win32LogWindow::Save() {
   }
 }
 
-LRESULT CALLBACK Win32LogWindow::WindowProc(HWND hwnd, UINT message, WPARAM wparam,
-                                            LPARAM lparam) {
+LRESULT CALLBACK Win32LogWindow::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
     auto* self =
         static_cast<Win32LogWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);

@@ -141,7 +141,7 @@ class Painter {
 
 void Paint(Gdiplus::Graphics& g, const convert::SheetPage& page, double k, double x, double y) {
   g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
-  g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
+  g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
   Painter painter(g, k, x, y);
   for (const convert::Shape& shape : page.shapes) std::visit(painter, shape);
 }

@@ -10,6 +10,7 @@ namespace m2v::convert {
 namespace {
 
 constexpr double kMargin = 10;
+constexpr double kPaperWidth = 297;  // A3
 constexpr double kHeadHeight = 16;
 constexpr double kGap = 3;
 constexpr double kLegendItem = 26;
@@ -227,7 +228,9 @@ class SheetBuilder {
  public:
   SheetBuilder(const BoreholeLog& log, const LogOptions& options)
       : log_(log), options_(options), mm_per_metre_(1000.0 / options.scale) {
-    double x = kMargin;
+    // On paper the sheet stands in the middle of an A3 page's width.
+    left_edge_ = kMargin + (options.paged ? std::max(0.0, (kPaperWidth - SheetWidth()) / 2) : 0);
+    double x = left_edge_;
     for (const ColumnSpec& c : kColumns) {
       left_.push_back(x);
       x += c.width;
@@ -237,7 +240,7 @@ class SheetBuilder {
     title_height_ = 12 + std::ceil(static_cast<double>(log.items.size()) / 2) * 4.5;
     int families = 0;
     for (bool u : used_) families += u ? 1 : 0;
-    const int per_row = static_cast<int>((right_edge_ - kMargin - 14) / kLegendItem);
+    const int per_row = static_cast<int>((right_edge_ - left_edge_ - 14) / kLegendItem);
     legend_rows_ = std::max(1, (families + per_row - 1) / per_row);
   }
 
@@ -311,7 +314,7 @@ class SheetBuilder {
     SheetPage page;
     page_ = &page;
     last_page_ = last_page;
-    page.width = SheetWidth();
+    page.width = SheetWidth() + 2 * (left_edge_ - kMargin);
     page.body_top = BodyTop();
     page.first_depth = first;
     page.last_depth = last;
@@ -337,12 +340,12 @@ class SheetBuilder {
 
   void Title() {
     const double top = kMargin;
-    Add(RectShape{kMargin, top, right_edge_ - kMargin, title_height_, kNormal, std::nullopt});
-    Text(kMargin + 3, top + 7, 5, TextAnchor::kStart, log_.title, true);
+    Add(RectShape{left_edge_, top, right_edge_ - left_edge_, title_height_, kNormal, std::nullopt});
+    Text(left_edge_ + 3, top + 7, 5, TextAnchor::kStart, log_.title, true);
     Text(right_edge_ - 3, top + 7, 3, TextAnchor::kEnd, log_.file_name);
-    const double half = (right_edge_ - kMargin) / 2;
+    const double half = (right_edge_ - left_edge_) / 2;
     for (std::size_t i = 0; i < log_.items.size(); ++i) {
-      const double x = kMargin + 3 + static_cast<double>(i % 2) * half;
+      const double x = left_edge_ + 3 + static_cast<double>(i % 2) * half;
       const double y = top + 13 + static_cast<double>(i / 2) * 4.5;
       Text(x, y, 2.8, TextAnchor::kStart, log_.items[i].label, true);
       Text(x + 16, y, 2.8, TextAnchor::kStart, log_.items[i].value);
@@ -352,7 +355,7 @@ class SheetBuilder {
   void Heads() {
     const double top = kMargin + title_height_ + kGap;
     const double bottom = top + kHeadHeight;
-    Add(RectShape{kMargin, top, right_edge_ - kMargin, kHeadHeight, kNormal, std::nullopt});
+    Add(RectShape{left_edge_, top, right_edge_ - left_edge_, kHeadHeight, kNormal, std::nullopt});
     for (int c = 0; c < kFirstTestColumn; ++c) {
       TextAtMiddle(Mid(c), top + kHeadHeight / 2, 3, TextAnchor::kMiddle, kColumns[c].name);
     }
@@ -457,7 +460,8 @@ class SheetBuilder {
       const double x = Left(kBlows) + third * k;
       Line(x, top - 5, x, body_bottom, kThin);
     }
-    Add(RectShape{kMargin, top, right_edge_ - kMargin, body_bottom - top, kThick, std::nullopt});
+    Add(RectShape{left_edge_, top, right_edge_ - left_edge_, body_bottom - top, kThick,
+                  std::nullopt});
   }
 
   void Notes() {
@@ -487,7 +491,6 @@ class SheetBuilder {
     for (const LogTest& test : log_.tests) {
       if (!OnPage(test.at, false)) continue;
       const double y = page_->DepthY(test.at);
-      Line(Left(kTestDepth), y, Right(kN), y, kThin, kGrey);
       TextAtMiddle(Right(kTestDepth) - 1, y, 2.2, TextAnchor::kEnd, test.depth);
       for (int k = 0; k < 3; ++k) {
         TextAtMiddle(Left(kBlows) + third * (k + 0.5), y, 2.2, TextAnchor::kMiddle,
@@ -505,12 +508,12 @@ class SheetBuilder {
   }
 
   void Legend(double top) {
-    Text(kMargin, top + 5, 3, TextAnchor::kStart, u"凡例", true);
-    const int per_row = static_cast<int>((right_edge_ - kMargin - 14) / kLegendItem);
+    Text(left_edge_, top + 5, 3, TextAnchor::kStart, u"凡例", true);
+    const int per_row = static_cast<int>((right_edge_ - left_edge_ - 14) / kLegendItem);
     int i = 0;
     for (int f = 0; f < kSoilFamilyCount; ++f) {
       if (!used_[f]) continue;
-      const double x = kMargin + 14 + (i % per_row) * kLegendItem;
+      const double x = left_edge_ + 14 + (i % per_row) * kLegendItem;
       const double y = top + 1 + (i / per_row) * kLegendRow;
       const SoilFamily family = static_cast<SoilFamily>(f);
       Add(Pattern(family, x, y, 10, 6));
@@ -524,6 +527,7 @@ class SheetBuilder {
   const LogOptions& options_;
   double mm_per_metre_;
   std::vector<double> left_;
+  double left_edge_ = kMargin;
   double right_edge_ = 0;
   bool used_[kSoilFamilyCount] = {};
   double title_height_ = 0;

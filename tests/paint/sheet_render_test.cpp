@@ -98,15 +98,21 @@ TEST_F(SheetRenderTest, PdfSvgAndPngShowTheSameSheet) {
   EXPECT_NEAR(pdf1.width(), pages[0].width * k, 1.5);
   EXPECT_NEAR(pdf1.height(), pages[0].height * k, 1.5);
 
-  // Column by column, from the top to 30 m (the first page's part), the ink agrees.
+  // Column by column, from the top to the first page's last depth, the ink agrees (the
+  // page stands in the middle of an A3 sheet's width: each by its own columns).
+  EXPECT_NEAR(pages[0].width, 297, 1e-9);
   const double bottom = sheet.DepthY(pages[0].last_depth);
-  for (const convert::SheetColumn& column : sheet.columns) {
-    SCOPED_TRACE(column.left);
+  ASSERT_EQ(sheet.columns.size(), pages[0].columns.size());
+  for (std::size_t c = 0; c < sheet.columns.size(); ++c) {
+    const convert::SheetColumn& column = sheet.columns[c];
+    const convert::SheetColumn& on_page = pages[0].columns[c];
+    SCOPED_TRACE(c);
+    EXPECT_EQ(on_page.name, column.name);
     const double ink_qt = Ink(qt, column.left, column.right, bottom);
     EXPECT_GT(ink_qt, 0.005) << "the column is drawn";
     // Qt draws hair lines and small text a whole pixel wide where librsvg shades them.
     EXPECT_NEAR(Ink(svg, column.left, column.right, bottom), ink_qt, 0.5 * ink_qt);
-    EXPECT_NEAR(Ink(pdf1, column.left, column.right, bottom), ink_qt, 0.15 * ink_qt);
+    EXPECT_NEAR(Ink(pdf1, on_page.left, on_page.right, bottom), ink_qt, 0.15 * ink_qt);
   }
   EXPECT_GT(Ink(pdf2, 10, pages[1].width - 10, pages[1].DepthY(pages[1].last_depth)), 0.005);
 

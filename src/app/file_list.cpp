@@ -1,5 +1,7 @@
 #include "app/file_list.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QSignalBlocker>
 
@@ -31,6 +33,29 @@ void FileList::mousePressEvent(QMouseEvent* event) {
   QListWidget::mousePressEvent(event);
   // A click on the file already selected changes no selection but is still a click.
   if (before != nullptr && itemAt(event->position().toPoint()) == before) emit clicked();
+}
+
+void FileList::mouseDoubleClickEvent(QMouseEvent* event) {
+  QListWidget::mouseDoubleClickEvent(event);
+  if (event->button() == Qt::LeftButton && itemAt(event->position().toPoint()) != nullptr) {
+    emit logAsked();
+  }
+}
+
+void FileList::contextMenuEvent(QContextMenuEvent* event) {
+  QListWidgetItem* item = itemAt(event->pos());
+  if (item == nullptr) return;
+  // The menu is for the file under the pointer: it becomes the source first.
+  if (!item->isSelected()) {
+    item->setSelected(true);
+  } else {
+    emit clicked();
+  }
+  QMenu menu(this);
+  menu.setObjectName(QStringLiteral("File1Menu"));
+  connect(menu.addAction(QStringLiteral("柱状図を表示")), &QAction::triggered, this,
+          &FileList::logAsked);
+  menu.exec(event->globalPos());
 }
 
 }  // namespace m2v::app

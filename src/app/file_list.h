@@ -1,7 +1,8 @@
 #pragma once
 
 // A file list: the survey files of one folder, as the form lists them. Selecting a file,
-// or clicking the selected one, raises clicked().
+// or clicking the selected one, raises clicked(); a double-click on a file, or its context
+// menu's 「柱状図を表示」, raises logAsked() once it is selected.
 
 #include <QListWidget>
 #include <QString>
@@ -24,9 +25,12 @@ class FileList : public QListWidget {
 
  signals:
   void clicked();
+  void logAsked();
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 };
 
 }  // namespace m2v::app

@@ -18,6 +18,7 @@
 #include "app/drive_list.h"
 #include "app/file_list.h"
 #include "app/folder_list.h"
+#include "app/log_window.h"
 #include "app/qt_text.h"
 #include "platform/platform.h"
 
@@ -140,6 +141,7 @@ Form1::Form1(MessageBoxes& boxes, QWidget* parent) : QWidget(parent), boxes_(box
   Dir2->setOpener(
       [this](const QString& path) { return form_.OpenFolder(Side::kDestination, ToU16(path)); });
   connect(File1, &FileList::clicked, this, [this] { form_.File1_Click(ToU16(File1->fileName())); });
+  connect(File1, &FileList::logAsked, this, [this] { form_.ShowLog(); });
   connect(Command1, &QPushButton::clicked, this, [this] { form_.Command1_Click(); });
   connect(Command2, &QPushButton::clicked, this, [this] { form_.Command2_Click(); });
 }
@@ -232,6 +234,11 @@ void Form1::SetBusy(bool busy) {
 }
 
 void Form1::Close() { close(); }
+
+void Form1::ShowLog(const convert::BoreholeLog& log) {
+  auto* window = new LogWindow(log, this);
+  window->show();
+}
 
 int RunMainWindow(MessageBoxes& boxes) {
   Form1 form(boxes);

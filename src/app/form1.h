@@ -62,6 +62,7 @@ class Form1 : public QWidget, private FormView {
   std::optional<std::u16string> PickFolder(std::u16string_view title) override;
   void SetBusy(bool busy) override;
   void Close() override;
+  void ShowLog(const convert::BoreholeLog& log) override;
 
   MessageBoxes& boxes_;
   bool busy_ = false;

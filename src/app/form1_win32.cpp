@@ -7,6 +7,8 @@
 
 #include <array>
 
+#include "app/log_window_win32.h"
+
 namespace m2v::app {
 namespace {
 
@@ -215,6 +217,35 @@ LRESULT CALLBACK Win32Form1::WindowProc(HWND hwnd, UINT message, WPARAM wparam, 
 
 LRESULT CALLBACK Win32Form1::FileListProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
                                           UINT_PTR, DWORD_PTR self) {
+  if (message == WM_CONTEXTMENU) {
+    // The menu is for the file under the pointer (or the selected one, from the keyboard),
+    // which becomes the source first.
+    auto* form = reinterpret_cast<Win32Form1*>(self);
+    POINT at{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+    LRESULT index = SendMessageW(hwnd, LB_GETCURSEL, 0, 0);
+    if (at.x != -1 || at.y != -1) {
+      POINT client = at;
+      ScreenToClient(hwnd, &client);
+      const LRESULT hit = SendMessageW(hwnd, LB_ITEMFROMPOINT, 0, MAKELPARAM(client.x, client.y));
+      index = HIWORD(hit) == 0 ? static_cast<LRESULT>(LOWORD(hit)) : LB_ERR;
+    } else {
+      RECT item{};
+      SendMessageW(hwnd, LB_GETITEMRECT, static_cast<WPARAM>(index),
+                   reinterpret_cast<LPARAM>(&item));
+      at = {item.left, item.bottom};
+      ClientToScreen(hwnd, &at);
+    }
+    if (index == LB_ERR) return 0;
+    SendMessageW(hwnd, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    form->form_.File1_Click(ListText(hwnd, index, false));
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, 1, L"柱状図を表示");
+    const BOOL chosen =
+        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, form->hwnd_, nullptr);
+    DestroyMenu(menu);
+    if (chosen == 1) form->form_.ShowLog();
+    return 0;
+  }
   if (message != WM_LBUTTONDOWN) return DefSubclassProc(hwnd, message, wparam, lparam);
   // A click on the file already selected changes no selection but is still a click.
   const LRESULT before = SendMessageW(hwnd, LB_GETCURSEL, 0, 0);
@@ -311,6 +342,9 @@ void Win32Form1::OnCommand(int id, int code) {
         HWND list = Control(kFile1);
         const LRESULT selected = SendMessageW(list, LB_GETCURSEL, 0, 0);
         if (selected != LB_ERR) form_.File1_Click(ListText(list, selected, false));
+      }
+      if (code == LBN_DBLCLK && SendMessageW(Control(kFile1), LB_GETCURSEL, 0, 0) != LB_ERR) {
+        form_.ShowLog();
       }
       break;
     case kCommand1:
@@ -493,6 +527,10 @@ std::optional<std::u16string> Win32Form1::PickFolder(std::u16string_view title) 
 void Win32Form1::SetBusy(bool busy) {
   busy_ = busy;
   SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(busy ? 32514 : 32512)));  // IDC_WAIT, IDC_ARROW
+}
+
+void Win32Form1::ShowLog(const convert::BoreholeLog& log) {
+  Win32LogWindow::Open(instance_, hwnd_, log);
 }
 
 void Win32Form1::Close() {

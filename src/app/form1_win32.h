@@ -78,6 +78,7 @@ class Win32Form1 : private FormView {
   std::optional<std::u16string> PickFolder(std::u16string_view title) override;
   void SetBusy(bool busy) override;
   void Close() override;
+  void ShowLog(const convert::BoreholeLog& log) override;
 
   HINSTANCE instance_;
   HWND hwnd_ = nullptr;

@@ -5,6 +5,7 @@
 #include "coding/soil_tables.h"
 #include "common/dest_path.h"
 #include "common/text_file.h"
+#include "convert/borehole_log.h"
 #include "convert/pattern_folder_setting.h"
 #include "convert/run.h"
 #include "convert/survey_batch.h"
@@ -259,6 +260,28 @@ void FormLogic::Dir2_Change() {
 
 void FormLogic::File1_Click(std::u16string_view name) {
   view_.SetSourceText(Child(source_.folder, name));
+}
+
+void FormLogic::ShowLog() {
+  const std::u16string source = platform::ToDriveForm(view_.SourceText());
+  if (!platform::FileExists(source)) {
+    view_.ShowBox({.text = u"変換元ファイルがありません。", .icon = BoxIcon::kExclamation});
+    return;
+  }
+  view_.SetBusy(true);
+  const convert::LogReading reading = convert::ReadBoreholeLogFile(source, PatternFolder);
+  view_.SetBusy(false);
+  if (!reading.log) {
+    std::u16string text = source + u"\n柱状図を描けません。";
+    for (const convert::Finding& error : reading.errors) {
+      text += u"\n";
+      if (error.line > 0) text += text::DecimalText(error.line) + u" 行目: ";
+      text += error.message;
+    }
+    view_.ShowBox({.text = text, .icon = BoxIcon::kExclamation});
+    return;
+  }
+  view_.ShowLog(*reading.log);
 }
 
 void FormLogic::Command1_Click() {

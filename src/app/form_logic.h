@@ -58,6 +58,10 @@ class FormLogic : private convert::RunHost {
   bool OpenFolder(Side side, const std::u16string& path);
   // The person clicked a file of the file list (its name), even the one already selected.
   void File1_Click(std::u16string_view name);
+  // The log of the survey in the source field, asked for by a double-click on a file of
+  // the file list or its context menu. Drawing never writes the tables; a survey the
+  // checks refuse is not drawn and the box says why.
+  void ShowLog();
   void Command1_Click();
   void Command2_Click();
   // The mouse moved over the window's background, not over one of its controls.

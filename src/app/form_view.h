@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/borehole_log.h"
+
 namespace m2v::app {
 
 // The left half picks the survey, the right half the destination folder.
@@ -69,6 +71,8 @@ class FormView {
   virtual void SetBusy(bool busy) = 0;
   // Closes the window, which ends the program.
   virtual void Close() = 0;
+  // Opens a log view of the survey: scrollable, zoomable, with a save button.
+  virtual void ShowLog(const convert::BoreholeLog& log) = 0;
 };
 
 }  // namespace m2v::app

@@ -28,6 +28,7 @@ struct BatchOptions {
   std::optional<std::u16string> into;
   std::optional<std::u16string> patdat;
   std::optional<std::u16string> report;
+  bool log = false;
   std::vector<std::u16string> sources;
 };
 
@@ -37,6 +38,7 @@ std::optional<BatchOptions> Parse(const std::vector<std::string>& args, std::ost
       {"--into", Value{&options.into}},
       {"--patdat", Value{&options.patdat}},
       {"--report", Value{&options.report}},
+      {"--log", Flag{&options.log}},
   };
   std::optional<std::vector<std::u16string>> sources = ParseOptions(args, rules, err);
   if (!sources) return std::nullopt;
@@ -87,12 +89,18 @@ std::string SurveyRuleCounts(const std::u16string& source, const std::u16string&
   return counts;
 }
 
-// Each survey's line as soon as it is done, with the files it wrote and what check finds in
-// its names and figures (looked at before the survey teaches the tables anything).
+// Each survey's line as soon as it is done, with the files it wrote, what check finds in its
+// names and figures (looked at before the survey teaches the tables anything), and its log
+// when asked: drawn after the run, whose codes the tables then hold.
 class Printer : public convert::BatchProgress {
  public:
-  Printer(std::ostream& out, const std::u16string& pattern_folder)
-      : out_(out), pattern_folder_(pattern_folder) {}
+  Printer(std::ostream& out, std::ostream& err, const std::u16string& pattern_folder,
+          bool draw_logs, const SheetEncoders& encoders)
+      : out_(out),
+        err_(err),
+        pattern_folder_(pattern_folder),
+        draw_logs_(draw_logs),
+        encoders_(encoders) {}
   void Starting(std::size_t, std::size_t, const std::u16string& source) override {
     counts_.push_back(SurveyRuleCounts(source, pattern_folder_));
   }
@@ -100,19 +108,32 @@ class Printer : public convert::BatchProgress {
     out_ << '[' << number << '/' << total << "] " << Outline(survey) << '\n';
     ListAccount(survey.result, out_);
     if (!counts_.back().empty()) out_ << "点検: " << counts_.back() << '\n';
+    if (!draw_logs_ || survey.outcome != SurveyOutcome::kConverted) return;
+    const std::u16string log = survey.result.output_folder + BatchLogName(encoders_);
+    if (WriteLogFile(survey.source, pattern_folder_, log, {}, err_, encoders_) == kExitConverted) {
+      out_ << TerminalText(log) << '\n';
+    } else {
+      ++log_failures_;
+    }
   }
   // What check found in survey `index` (0-based), as Finished listed it.
   const std::string& Counts(std::size_t index) const { return counts_[index]; }
+  int log_failures() const { return log_failures_; }
 
  private:
   std::ostream& out_;
+  std::ostream& err_;
   const std::u16string& pattern_folder_;
+  bool draw_logs_;
+  const SheetEncoders& encoders_;
   std::vector<std::string> counts_;
+  int log_failures_ = 0;
 };
 
 }  // namespace
 
-int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+             const SheetEncoders& encoders) {
   const std::optional<BatchOptions> options = Parse(args, err);
   if (!options) return kExitUsage;
   const std::optional<std::u16string> pattern_folder =
@@ -142,7 +163,7 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (!StartReport(*report, sources, output_folders, *pattern_folder, err)) return kExitUsage;
   }
 
-  Printer printer(out, *pattern_folder);
+  Printer printer(out, err, *pattern_folder, options->log, encoders);
   const std::vector<SurveyAccount> surveys =
       convert::ConvertSurveys(sources, root, *pattern_folder, printer);
 
@@ -156,7 +177,9 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     out << '\n';
   }
 
-  int status = counts[2] > 0 ? kExitFailed : counts[1] > 0 ? kExitRefused : kExitConverted;
+  int status = counts[2] > 0 || printer.log_failures() > 0 ? kExitFailed
+               : counts[1] > 0                             ? kExitRefused
+                                                           : kExitConverted;
   if (report) {
     try {
       WriteReport(*report, *pattern_folder, surveys, std::chrono::system_clock::now());

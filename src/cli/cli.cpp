@@ -65,7 +65,7 @@ SurveyOutcome OutcomeOf(convert::RunOutcome outcome) {
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-           std::ostream& err, bool interactive) {
+           std::ostream& err, bool interactive, const SheetEncoders& encoders) {
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
     out << kUsage;
     return kExitConverted;
@@ -74,9 +74,12 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     out << "mirta2vesk-cli " << M2V_VERSION << '\n';
     return kExitConverted;
   }
+  if (!args.empty() && args[0] == "log") {
+    return RunLog(std::vector<std::string>(args.begin() + 1, args.end()), out, err, encoders);
+  }
   if (!args.empty() && (args[0] == "check" || args[0] == "batch")) {
     const std::vector<std::string> rest(args.begin() + 1, args.end());
-    return args[0] == "check" ? RunCheck(rest, out, err) : RunBatch(rest, out, err);
+    return args[0] == "check" ? RunCheck(rest, out, err) : RunBatch(rest, out, err, encoders);
   }
   if (!args.empty() && args[0] == "setting") {
     return RunSetting(std::vector<std::string>(args.begin() + 1, args.end()), out, err);

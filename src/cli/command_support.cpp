@@ -13,7 +13,8 @@ const char kUsage[] =
     "  mirta2vesk-cli [--patdat DIR] [--yes|--no] [--report FILE] SOURCE DEST\n"
     "  mirta2vesk-cli check [--json] [--patdat DIR] SOURCE...\n"
     "  mirta2vesk-cli check --tables [--json] [--patdat DIR] [SOURCE...]\n"
-    "  mirta2vesk-cli batch --into DEST_ROOT [--patdat DIR] [--report FILE] SOURCE...\n"
+    "  mirta2vesk-cli batch --into DEST_ROOT [--patdat DIR] [--report FILE] [--log] SOURCE...\n"
+    "  mirta2vesk-cli log [--patdat DIR] [--scale N] [--mono] SOURCE OUTPUT\n"
     "  mirta2vesk-cli setting [DIR]\n"
     "  SOURCE   変換元ファイル (.ddf)\n"
     "  DEST     変換先フォルダ (D:\\SURVEY\\HOLE1 の形、またはホストのパス)\n"
@@ -26,6 +27,10 @@ const char kUsage[] =
     "  batch            各 SOURCE を DEST_ROOT\\<ファイル名>\\ に変換し、最後に集計する\n"
     "  setting          パターンフォルダの設定 (PatdatV5.ini) をどこから読み何と書いてあるか示す\n"
     "                   (DIR を付けるとそのフォルダを設定する)\n"
+    "  log              柱状図を OUTPUT に描く (拡張子で .svg / .pdf / .png)。テーブルは変えない\n"
+    "  --scale N        log の縮尺 1:N (既定 100)\n"
+    "  --log            batch で変換した調査ごとに柱状図を出力フォルダの 柱状図.pdf に描く\n"
+    "  --mono           log を白黒 (ハッチングのみ) で描く\n"
     "終了コード: 0 変換完了 (check: エラーなし), 1 チェックで中止 (check: エラーあり),\n"
     "            2 使い方の誤り, 3 変換中のエラー\n";
 

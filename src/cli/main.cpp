@@ -1,4 +1,5 @@
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,18 @@
 #include "text/utf.h"
 #else
 #include <unistd.h>
+#endif
+
+#ifdef M2V_HAS_GDI_PAINT
+#include "paint/sheet_painter_gdi.h"
+#endif
+
+#ifdef M2V_HAS_PAINT
+#include <QGuiApplication>
+#include <cstdlib>
+#include <memory>
+
+#include "paint/sheet_painter.h"
 #endif
 
 namespace {
@@ -95,5 +108,32 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
 #else
   const std::vector<std::string> args(argv + 1, argv + argc);
 #endif
-  return m2v::cli::RunCli(args, std::cin, std::cout, std::cerr, InputIsTerminal());
+  m2v::cli::SheetEncoders encoders;
+#ifdef M2V_HAS_GDI_PAINT
+  // PNG through GDI+; PDF is the Linux edition's.
+  std::unique_ptr<m2v::paint::GdiPlusSession> gdi;
+  encoders.png = [&](const m2v::convert::SheetPage& page) {
+    if (!gdi) gdi = std::make_unique<m2v::paint::GdiPlusSession>();
+    return m2v::paint::SheetPngGdi(page);
+  };
+#endif
+#ifdef M2V_HAS_PAINT
+  // Qt's fonts need an application object; made only when a PDF or PNG is drawn, and
+  // without a display.
+  std::unique_ptr<QGuiApplication> application;
+  auto with_fonts = [&] {
+    if (application) return;
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    application = std::make_unique<QGuiApplication>(argc, argv);
+  };
+  encoders.pdf = [&](const std::vector<m2v::convert::SheetPage>& pages) {
+    with_fonts();
+    return m2v::paint::SheetPdf(pages);
+  };
+  encoders.png = [&](const m2v::convert::SheetPage& page) {
+    with_fonts();
+    return m2v::paint::SheetPng(page);
+  };
+#endif
+  return m2v::cli::RunCli(args, std::cin, std::cout, std::cerr, InputIsTerminal(), encoders);
 }

@@ -8,15 +8,9 @@
 #include "text/text_util.h"
 
 namespace m2v::coding {
-namespace {
 
-struct Entry {
-  std::u16string blows = u"   ";
-  std::u16string penetration = u"   ";
-};
-
-Entry ParseEntry(const std::u16string& s, const char16_t* nominal) {
-  Entry entry;
+PenetrationEntry ParsePenetrationEntry(const std::u16string& s, const char16_t* nominal) {
+  PenetrationEntry entry;
   if (s.empty()) return entry;
   const std::size_t slash = s.find(u'/');
   if (slash != std::u16string::npos) {
@@ -28,8 +22,6 @@ Entry ParseEntry(const std::u16string& s, const char16_t* nominal) {
   }
   return entry;
 }
-
-}  // namespace
 
 std::u16string PenetrationNValue(const std::u16string& blows, const std::u16string& penetration) {
   const float cm = text::NumValue(penetration);
@@ -48,9 +40,9 @@ void ConvertPenetrationRecord(std::int16_t& record_number, const PenetrationLine
   if (record_number == 32767) {
     throw text::Failure(u"X5.TXT のレコード数が 32,767 を超えました。");
   }
-  std::array<Entry, 4> entries;
+  std::array<PenetrationEntry, 4> entries;
   for (std::size_t k = 0; k < 4; ++k) {
-    entries[k] = ParseEntry(lines[k + 1], k == 0 ? u" 30" : u" 10");
+    entries[k] = ParsePenetrationEntry(lines[k + 1], k == 0 ? u" 30" : u" 10");
   }
   std::u16string line = text::RightAlign(text::DecimalText(record_number), 3);
   line += u',';

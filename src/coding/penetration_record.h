@@ -17,6 +17,15 @@ namespace m2v::coding {
 // lines[5] unused.
 using PenetrationLines = std::array<std::u16string, 6>;
 
+// One entry of a record: blows and penetration, three characters each ("   " when not
+// given); an entry without "/" takes the nominal penetration (" 30" for the whole test,
+// " 10" for an increment).
+struct PenetrationEntry {
+  std::u16string blows = u"   ";
+  std::u16string penetration = u"   ";
+};
+PenetrationEntry ParsePenetrationEntry(const std::u16string& entry, const char16_t* nominal);
+
 // The N value text: blows(1) when penetration(1) is 0 or no number, else
 // 30 / penetration × blows in single precision, truncated toward zero.
 std::u16string PenetrationNValue(const std::u16string& blows, const std::u16string& penetration);

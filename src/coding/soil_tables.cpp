@@ -258,6 +258,62 @@ float LineCodeValue(std::string_view raw_line) {
 
 }  // namespace
 
+std::optional<SoilRecordIndex> SoilRecordIndex::Make(const std::u16string& path,
+                                                     std::string_view bytes) {
+  if (!bytes.empty() && !bytes.ends_with("\r\n")) return std::nullopt;
+  const std::vector<std::string_view> lines = common::SplitByteLines(bytes);
+  if (std::any_of(lines.begin(), lines.end(), IsBlankLine)) return std::nullopt;
+  SoilRecordIndex index;
+  bool record_per_line = true;
+  int count = 0;
+  common::FieldReader reader = common::FieldReader::FromBytes(path, bytes);
+  ForEachRecord(reader, [&](std::optional<SearchRange> range, std::vector<std::u16string>& fields,
+                            int line, int next) {
+    if (line != count + 1 || next != line + 1) record_per_line = false;
+    ++count;
+    if (!range) return;
+    std::optional<SoilRecord>& slot = index.first_[fields[1]][static_cast<std::size_t>(*range)];
+    if (slot) return;
+    slot.emplace();
+    std::move(fields.begin(), fields.end(), slot->begin());
+  });
+  if (!record_per_line || count != static_cast<int>(lines.size())) return std::nullopt;
+  return index;
+}
+
+std::optional<SoilRecord> SoilRecordIndex::Find(std::u16string_view soil_name) const {
+  const auto it = first_.find(std::u16string(soil_name));
+  if (it == first_.end()) return std::nullopt;
+  for (const std::optional<SoilRecord>& record : it->second) {
+    if (record) return record;
+  }
+  return std::nullopt;
+}
+
+void SoilRecordIndex::AddAppended(const SoilRecord& record) {
+  const std::optional<SearchRange> range = RangeOf(text::NumValue(record[0]));
+  if (!range) return;
+  std::u16string name = record[1];
+  CutName(name);
+  std::optional<SoilRecord>& slot = first_[name][static_cast<std::size_t>(*range)];
+  if (slot) return;
+  slot = record;
+  (*slot)[1] = std::move(name);
+}
+
+bool SoilRecordIndex::AddInserted(const SoilRecord& record) {
+  const std::optional<SearchRange> range = RangeOf(text::NumValue(record[0]));
+  if (!range) return true;
+  std::u16string name = record[1];
+  CutName(name);
+  if (const auto it = first_.find(name);
+      it != first_.end() && it->second[static_cast<std::size_t>(*range)]) {
+    return false;
+  }
+  AddAppended(record);
+  return true;
+}
+
 InsertPoint FindInsertPoint(const std::u16string& path, std::string_view bytes) {
   const std::vector<std::string_view> lines = common::SplitByteLines(bytes);
   InsertPoint point{lines.size(), bytes.size(), 0, true};

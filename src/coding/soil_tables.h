@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace m2v::coding {
@@ -48,6 +49,25 @@ std::string SoilTableBytes(const std::u16string& pattern_folder, std::u16string_
 // The same search over a table's CP932 bytes; `path` names the table in a failure.
 std::optional<SoilRecord> FindSoilRecordInBytes(const std::u16string& path, std::string_view bytes,
                                                 std::u16string_view soil_name);
+
+// Per cut name, the first record of each search range of a table's bytes: what
+// FindSoilRecordInBytes finds, for every name, from one read. Made only for a table of one
+// whole record a line, each ended by CR LF, with no blank line: a line appended or inserted
+// whole then adds its own record and changes no other.
+class SoilRecordIndex {
+ public:
+  // nullopt for a table of another shape. Throws text::Failure where the search would.
+  static std::optional<SoilRecordIndex> Make(const std::u16string& path, std::string_view bytes);
+  std::optional<SoilRecord> Find(std::u16string_view soil_name) const;
+  // The record of a line appended at the table's end.
+  void AddAppended(const SoilRecord& record);
+  // The record of a line inserted before others; false when a record of its name and range
+  // may stand after it, which the index cannot tell.
+  bool AddInserted(const SoilRecord& record);
+
+ private:
+  std::unordered_map<std::u16string, std::array<std::optional<SoilRecord>, 3>> first_;
+};
 
 // Where the next user record goes in the user table: before line `line` (0-based), which
 // starts at byte `offset`, after the value `previous` of the last line below 4000 (a line's

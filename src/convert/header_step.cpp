@@ -1,7 +1,5 @@
 #include "convert/header_step.h"
 
-#include <charconv>
-#include <cmath>
 #include <vector>
 
 #include "coding/soil_tables.h"
@@ -26,15 +24,6 @@ std::u16string UpperCase(std::u16string text) {
     if ((c >= u'a' && c <= u'z') || (c >= u'ａ' && c <= u'ｚ')) c = static_cast<char16_t>(c - 0x20);
   }
   return text;
-}
-
-std::u16string FloatText(float value) {
-  if (value == std::trunc(value) && std::fabs(value) < 1e15f) {
-    return text::DecimalText(static_cast<long long>(value));
-  }
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::u16string(buffer, result.ptr);
 }
 
 void WriteCnt(const std::u16string& output_folder) {
@@ -67,12 +56,6 @@ CodeTable LoadL4Table(const std::u16string& pattern_folder) {
   return table;
 }
 
-std::u16string YearText(std::u16string_view field) {
-  const float v = text::NumValue(field);
-  const float year = (v > 40 && v < 65) ? v + 1925 : v + 1988;
-  return (year >= 0 ? u" " : u"") + FloatText(year);
-}
-
 std::u16string LookupL1(const std::u16string& pattern_folder, std::u16string_view region) {
   const std::u16string key = text::Trim(UpperCase(text::ToNarrow(region)));
   common::FieldReader reader = common::FieldReader::Open(pattern_folder + u"L1.TXT");
@@ -96,28 +79,10 @@ bool HeaderStep(const Survey& survey, const std::u16string& output_folder,
     throw text::Failure(survey.name() + u"\n$Z セクションの行数が足りません。33 行以上必要です。");
   }
 
-  std::vector<std::u16string> first(24);
-  first[1] = field[1];
-  first[4] = YearText(field[4]);
-  first[5] = field[5];
-  first[6] = field[6];
-  first[7] = YearText(field[7]);
-  first[8] = field[8];
-  first[9] = field[9];
-  first[10] = field[2];
-  first[18] = field[31];
-  first[21] = field[14];
-
-  std::vector<std::u16string> second(42);
-  second[17] = LookupL1(pattern_folder, field[10]);
-  second[18] = field[10];
-  second[19] = field[11].starts_with(u'+') ? field[11].substr(1) : field[11];
-  second[20] = field[33];
-  second[23] = field[13];
-
+  const TitleLists lists = MakeTitleLists(field, LookupL1(pattern_folder, field[10]));
   coding::PrepareSoilTable(pattern_folder);
   WriteCnt(output_folder);
-  WriteTitleFiles(first, second, output_folder);
+  WriteTitleFiles(lists.first, lists.second, output_folder);
   return true;
 }
 

@@ -15,9 +15,6 @@ namespace m2v::convert {
 // be read, ends inside a row, or has more than 50 rows.
 CodeTable LoadL4Table(const std::u16string& pattern_folder);
 
-// " 1990" for "2": era years 41..64 count from 1925, all others from 1988.
-std::u16string YearText(std::u16string_view field);
-
 // Field 1 of the first L1.TXT row whose field 2 equals the region narrowed, upper-cased and
 // trimmed; empty when none does.
 std::u16string LookupL1(const std::u16string& pattern_folder, std::u16string_view region);

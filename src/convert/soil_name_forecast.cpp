@@ -28,11 +28,25 @@ std::string SoilNameForecast::ReadTable(const char16_t* table) {
   return bytes;
 }
 
+std::optional<coding::SoilRecord> SoilNameForecast::Find(const char16_t* table,
+                                                         const std::u16string& name) {
+  const bool user = table == coding::kUserSoilTable;
+  const std::string& bytes = user ? user_table_ : soil_table_;
+  std::optional<coding::SoilRecordIndex>& index = user ? user_index_ : soil_index_;
+  bool& made = user ? user_index_made_ : soil_index_made_;
+  const std::u16string path = pattern_folder_ + table;
+  if (!made) {
+    made = true;
+    index = coding::SoilRecordIndex::Make(path, bytes);
+  }
+  if (index) return index->Find(name);
+  return coding::FindSoilRecordInBytes(path, bytes, name);
+}
+
 std::optional<coding::LearnedSoilName> SoilNameForecast::Classify(std::u16string_view soil_name) {
   stepped_over_.clear();
   const std::u16string name = coding::TableSoilName(soil_name);
-  const std::u16string soil_path = pattern_folder_ + coding::kSoilTable;
-  if (coding::FindSoilRecordInBytes(soil_path, soil_table_, name)) return std::nullopt;
+  if (Find(coding::kSoilTable, name)) return std::nullopt;
   if (!user_table_read_) {
     user_table_ = ReadTable(coding::kUserSoilTable);
     user_table_read_ = true;
@@ -42,16 +56,18 @@ std::optional<coding::LearnedSoilName> SoilNameForecast::Classify(std::u16string
   const std::u16string user_path = pattern_folder_ + coding::kUserSoilTable;
   coding::SoilRecord record;
   coding::LearnedSoilName::Kind kind;
-  if (std::optional<coding::SoilRecord> user =
-          coding::FindSoilRecordInBytes(user_path, user_table_, name)) {
+  if (std::optional<coding::SoilRecord> user = Find(coding::kUserSoilTable, name)) {
     record = std::move(*user);
     kind = coding::LearnedSoilName::Kind::kAdoptedFromUserTable;
   } else {
     const coding::InsertPoint point = coding::FindInsertPoint(user_path, user_table_);
-    coding::TakenCodes taken;
-    coding::MarkTakenCodes(user_table_, taken);
-    coding::MarkTakenCodes(soil_table_, taken);
-    const int code = coding::NextUserCode(point.previous, taken);
+    // The codes the tables hold: marked once, then each code given out is added.
+    if (!taken_marked_) {
+      coding::MarkTakenCodes(user_table_, taken_);
+      coding::MarkTakenCodes(soil_table_, taken_);
+      taken_marked_ = true;
+    }
+    const int code = coding::NextUserCode(point.previous, taken_);
     for (int skipped = std::max(point.previous, 1999) + 1; skipped < code; ++skipped) {
       if (const auto it = code_lines_.find(skipped); it != code_lines_.end()) {
         stepped_over_.insert(stepped_over_.end(), it->second.begin(), it->second.end());
@@ -62,11 +78,23 @@ std::optional<coding::LearnedSoilName> SoilNameForecast::Classify(std::u16string
     std::size_t record_at = 0;
     user_table_ = coding::WithRecordInserted(
         user_table_, point, text::EncodeCp932(coding::SoilRecordLine(record)), record_at);
+    if (user_index_ && !user_index_->AddInserted(record)) user_index_.reset();
+    taken_.set(static_cast<std::size_t>(code));
     kind = coding::LearnedSoilName::Kind::kNewUserCode;
   }
   soil_table_ +=
       coding::AppendedLine(soil_table_, text::EncodeCp932(coding::SoilRecordLine(record)));
+  if (soil_index_) soil_index_->AddAppended(record);
   return coding::LearnedSoilName{kind, record[0], record[1], std::nullopt};
+}
+
+std::u16string SoilNameForecast::Code(std::u16string_view soil_name) {
+  if (soil_name.empty()) return u"0000";
+  if (const std::optional<coding::SoilRecord> known =
+          Find(coding::kSoilTable, coding::TableSoilName(soil_name))) {
+    return (*known)[0];
+  }
+  return Classify(soil_name)->code;
 }
 
 }  // namespace m2v::convert

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "coding/soil_classification.h"
+#include "coding/soil_tables.h"
 
 namespace m2v::convert {
 
@@ -29,6 +30,11 @@ class SoilNameForecast {
   // a table record the run cannot read).
   std::optional<coding::LearnedSoilName> Classify(std::u16string_view soil_name);
 
+  // The code the run would give the layer name: "0000" for an empty name, the soil table's
+  // code when it knows the name, else what Classify teaches (which it then remembers).
+  // Throws text::Failure as Classify does.
+  std::u16string Code(std::u16string_view soil_name);
+
   // A line of a table, as the file stood, that holds a code.
   struct CodeLine {
     const char16_t* table;  // coding::kSoilTable or coding::kUserSoilTable
@@ -42,6 +48,9 @@ class SoilNameForecast {
  private:
   // The table's bytes (none when it is missing); notes the lines that hold codes.
   std::string ReadTable(const char16_t* table);
+  // The search of one table as it stands now: through an index made at the first search
+  // when the table's shape allows one, else over its bytes.
+  std::optional<coding::SoilRecord> Find(const char16_t* table, const std::u16string& name);
 
   std::u16string pattern_folder_;
   bool user_table_read_ = false;
@@ -49,6 +58,12 @@ class SoilNameForecast {
   std::string user_table_;                           // XKISHITU.TXT's bytes, likewise
   std::map<int, std::vector<CodeLine>> code_lines_;  // the lines of the files holding each code
   std::vector<CodeLine> stepped_over_;
+  bool taken_marked_ = false;
+  coding::TakenCodes taken_;  // the codes both tables hold, as they stand now
+  bool soil_index_made_ = false;
+  bool user_index_made_ = false;
+  std::optional<coding::SoilRecordIndex> soil_index_;
+  std::optional<coding::SoilRecordIndex> user_index_;
 };
 
 }  // namespace m2v::convert

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 #include "app/file_list.h"
 #include "app/folder_list.h"
 #include "app/form1.h"
+#include "app/log_window.h"
 #include "convert/pattern_folder_setting.h"
 #include "convert/run.h"
 #include "platform/platform.h"
@@ -130,6 +132,7 @@ class Form1Test : public QObject {
   void droppedSurveysAreConvertedAfterOneQuestion();
   void yesNoBoxIsAnsweredOnlyByYesOrNo();
   void screenshot();
+  void logViewOpensFromTheFileListZoomsAndSaves();
   void startUpTimeToFirstPaint();
 
  private:
@@ -688,6 +691,81 @@ void Form1Test::screenshot() {
   const QString file = QStringLiteral(M2V_APP_TEST_OUTPUT_DIR "/window.png");
   QVERIFY(image.save(file));
   qInfo("screenshot: %s", qPrintable(file));
+}
+
+void Form1Test::logViewOpensFromTheFileListZoomsAndSaves() {
+  const fs::path samples = M2V_SAMPLES_DIR;
+  fs::create_directories(D("SURVEY/AB12CD"));
+  fs::copy_file(samples / "HOLE1.ddf", D("SURVEY/AB12CD/HOLE1.ddf"));
+  fs::copy_file(samples / "HOLE1.ddf", D("SURVEY/AB12CD/HOLE2.ddf"));
+  fs::copy(samples / "PATDAT", D("PATDAT"), fs::copy_options::recursive);
+  const std::string soil = test::ReadBytes(D("PATDAT/KISHITU.TXT"));
+  const std::string user = test::ReadBytes(D("PATDAT/XKISHITU.TXT"));
+  QVERIFY(platform::SetCurrentFolder(u"D:\\SURVEY\\AB12CD"));
+  Window window;
+  QVERIFY(window.Open());
+  const QSize before = window.form.size();
+
+  DoubleClickItem(window.File1(), "HOLE1.ddf");
+  auto* log = window.form.findChild<app::LogWindow*>(QStringLiteral("LogWindow"));
+  QVERIFY(log != nullptr);
+  QCOMPARE(log->windowTitle(), QStringLiteral("柱状図 - HOLE1.ddf"));
+  QCOMPARE(window.Text1()->text(), QStringLiteral("D:\\SURVEY\\AB12CD\\HOLE1.ddf"));
+  QCOMPARE(window.form.size(), before);
+  QVERIFY(window.boxes.shown.empty());
+
+  // Zoom: the sheet grows and shrinks with it.
+  auto* sheet = log->findChild<QWidget*>(QStringLiteral("Sheet"));
+  const int width = sheet->width();
+  log->findChild<QPushButton*>(QStringLiteral("ZoomIn"))->click();
+  QCOMPARE(log->zoom(), 1.25);
+  QVERIFY(sheet->width() > width * 1.2);
+  log->findChild<QPushButton*>(QStringLiteral("ZoomOut"))->click();
+  QCOMPARE(sheet->width(), width);
+
+  // Each format by its extension; the tables are as they were.
+  const struct {
+    const char* name;
+    QByteArray head;
+  } saved[] = {{"log.svg", "<?xml"}, {"log.pdf", "%PDF"}, {"log.png", "\x89PNG"}};
+  for (const auto& file : saved) {
+    const QString path = QString::fromStdString((D() / file.name).string());
+    QVERIFY(log->SaveTo(path));
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY2(written.read(file.head.size()) == file.head, file.name);
+  }
+  QVERIFY(!log->SaveTo(QString::fromStdString((D() / "log.txt").string())));
+  QCOMPARE(test::ReadBytes(D("PATDAT/KISHITU.TXT")), soil);
+  QCOMPARE(test::ReadBytes(D("PATDAT/XKISHITU.TXT")), user);
+
+  // docs/log_window.png is this picture.
+  log->resize(1000, 760);
+  log->show();
+  QVERIFY(QTest::qWaitForWindowExposed(log));
+  const QString shot = QStringLiteral(M2V_APP_TEST_OUTPUT_DIR "/log_window.png");
+  QVERIFY(log->grab().toImage().save(shot));
+  qInfo("screenshot: %s", qPrintable(shot));
+  log->close();
+
+  // The context menu of another file: it becomes the source, then its log opens.
+  QListWidgetItem* item = ItemNamed(window.File1(), QStringLiteral("HOLE2.ddf"));
+  QTimer::singleShot(0, [] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) qFatal("no context menu");
+    QCOMPARE(menu->actions().front()->text(), QStringLiteral("柱状図を表示"));
+    menu->actions().front()->trigger();
+    menu->close();
+  });
+  const QPoint at = window.File1()->visualItemRect(item).center();
+  QContextMenuEvent menu_event(QContextMenuEvent::Mouse, at,
+                               window.File1()->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(window.File1()->viewport(), &menu_event);
+  QCOMPARE(window.Text1()->text(), QStringLiteral("D:\\SURVEY\\AB12CD\\HOLE2.ddf"));
+  const QList<app::LogWindow*> logs = window.form.findChildren<app::LogWindow*>();
+  QVERIFY(std::any_of(logs.begin(), logs.end(), [](const app::LogWindow* w) {
+    return w->windowTitle() == QStringLiteral("柱状図 - HOLE2.ddf");
+  }));
 }
 
 void Form1Test::startUpTimeToFirstPaint() {

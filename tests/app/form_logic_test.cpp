@@ -71,6 +71,9 @@ class ScriptedView : public FormView {
   }
   void SetBusy(bool busy) override { Log(busy ? "busy" : "not busy"); }
   void Close() override { Log("close"); }
+  void ShowLog(const convert::BoreholeLog& shown) override {
+    Log("log: " + Narrow(shown.file_name) + ", " + std::to_string(shown.layers.size()) + " layers");
+  }
 
   struct Shown {
     std::vector<std::u16string> items;
@@ -596,6 +599,35 @@ TEST_F(FormLogicTest, SeveralDroppedSurveysAreConvertedEachIntoItsFolder) {
   EXPECT_EQ(form_.messageShown(), 1);
   form_.Picture1_MouseMove();
   EXPECT_EQ(view_.label3, u"");
+}
+
+TEST_F(FormLogicTest, TheLogOfTheSourceFieldIsShownWithoutTeachingTheTables) {
+  PrepareFullRun();
+  ASSERT_TRUE(form_.Form_Load());
+  const std::string soil = test::ReadBytes(D("PATDAT/KISHITU.TXT"));
+  const std::string user = test::ReadBytes(D("PATDAT/XKISHITU.TXT"));
+  ASSERT_TRUE(form_.OpenFolder(Side::kSource, At(u"IN")));
+  form_.File1_Click(u"source.ddf");
+  view_.log.clear();
+  form_.ShowLog();
+  ASSERT_EQ(view_.log.size(), 3u);
+  EXPECT_EQ(view_.log[0], "busy");
+  EXPECT_EQ(view_.log[1], "not busy");
+  EXPECT_EQ(view_.log[2].rfind("log: source.ddf, ", 0), 0u) << view_.log[2];
+  EXPECT_EQ(test::ReadBytes(D("PATDAT/KISHITU.TXT")), soil);
+  EXPECT_EQ(test::ReadBytes(D("PATDAT/XKISHITU.TXT")), user);
+
+  // A survey the checks refuse, and one that is not there, give a box and no log.
+  test::WriteBytes(D("IN/bad.ddf"), "$A 1\r\n1.00\r\n\x81\r\n");
+  for (const char16_t* name : {u"bad.ddf", u"none.ddf"}) {
+    view_.log.clear();
+    view_.boxes.clear();
+    view_.SetSourceText(At(u"IN\\") + name);
+    form_.ShowLog();
+    ASSERT_EQ(view_.boxes.size(), 1u);
+    EXPECT_EQ(view_.boxes[0].icon, BoxIcon::kExclamation);
+    for (const std::string& entry : view_.log) EXPECT_NE(entry.rfind("log:", 0), 0u);
+  }
 }
 
 TEST_F(FormLogicTest, OneDroppedSurveyFillsTheSourceField) {

@@ -10,6 +10,7 @@
 #include "cli/cli.h"
 #include "support/pattern_folder.h"
 #include "test_paths.h"
+#include "text/utf.h"
 
 namespace m2v::cli {
 namespace {
@@ -210,6 +211,43 @@ TEST_F(BatchCommandTest, UsageAndADestinationRootTheCheckRefuses) {
                    out_, err_, false),
             kExitConverted);
   EXPECT_TRUE(fs::exists(Host("OUT/A/X1.TXT")));
+}
+
+}  // namespace
+}  // namespace m2v::cli
+
+namespace m2v::cli {
+namespace {
+
+TEST_F(BatchCommandTest, LogDrawsEachConvertedSurveyBesideItsOutputsWithTheCodesItGot) {
+  SheetEncoders encoders;
+  std::vector<std::size_t> pages;
+  encoders.pdf = [&](const std::vector<convert::SheetPage>& sheet) {
+    pages.push_back(sheet.size());
+    std::string texts;
+    for (const convert::Shape& shape : sheet.front().shapes) {
+      if (const auto* t = std::get_if<convert::TextShape>(&shape))
+        texts += text::Utf16ToUtf8(t->text) + "\n";
+    }
+    return texts;
+  };
+  out_.str("");
+  err_.str("");
+  EXPECT_EQ(RunBatch({"--into", "D:\\OUT", "--patdat", "D:\\PATDAT", "--log", "D:\\IN\\A.ddf",
+                      "D:\\IN\\B.ddf"},
+                     out_, err_, encoders),
+            kExitRefused);
+  EXPECT_THAT(out_.str(),
+              HasSubstr("D:\\OUT\\A\\X5.TXT\n土質名を学習: 2006 泥炭（新しいユーザーコード）\n"
+                        "D:\\OUT\\A\\柱状図.pdf\n"));
+  EXPECT_THAT(test::ReadBytes(Host("OUT/A/柱状図.pdf")), HasSubstr("泥炭\n2006\n"));
+  EXPECT_EQ(pages, std::vector<std::size_t>{1});
+  EXPECT_FALSE(fs::exists(Host("OUT/B/柱状図.pdf")));
+
+  // Without a PDF writer the log is SVG.
+  EXPECT_EQ(Batch({"--into", "D:\\SVG", "--patdat", "D:\\PATDAT", "--log", "D:\\IN\\C.ddf"}),
+            kExitConverted);
+  EXPECT_THAT(test::ReadBytes(Host("SVG/C/柱状図.svg")), HasSubstr(">2006</text>"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "convert/title_files.h"
 #include "support/pattern_folder.h"
 #include "text/failure.h"
 

@@ -623,6 +623,30 @@ std::optional<std::u16string> UnwritableTablePath(const std::u16string& pattern_
   return std::nullopt;
 }
 
+std::optional<BlockedName> BlockedCommitName(const std::u16string& pattern_folder, bool inserts) {
+  for (const char16_t* work : {kSoilWorkFile, kUserSoilWorkFile}) {
+    if (work == kUserSoilWorkFile && !inserts) continue;
+    const std::u16string path = pattern_folder + work;
+    // A stale work file is removed before it is made again; a folder is not.
+    if (platform::FolderExists(path)) {
+      return BlockedName{path,
+                         u"土質テーブルの作業ファイルの名前がフォルダに使われているため、"
+                         u"土質テーブルを更新できません。このフォルダを移してから"
+                         u"実行してください。"};
+    }
+  }
+  const std::u16string lock = pattern_folder + platform::kLockFileName;
+  if (!platform::EntryExists(lock)) return std::nullopt;
+  const bool file = platform::FileExists(lock);
+  if (!file || !platform::CanWrite(lock)) {
+    return BlockedName{lock,
+                       std::u16string(file ? u"書き込めないファイル" : u"ファイル以外のもの") +
+                           u"がロックファイルの名前に使われているため、パターンフォルダを"
+                           u"ロックできません。これを移してから実行してください。"};
+  }
+  return std::nullopt;
+}
+
 void PrepareSoilTable(const std::u16string& pattern_folder) {
   common::TouchFile(pattern_folder + kSoilTable);
 }

@@ -137,6 +137,16 @@ class TableLearning {
   bool owner_;
 };
 
+// A name the commit of what a run learned needs, and why it cannot have it.
+struct BlockedName {
+  std::u16string path;
+  std::u16string why;
+};
+// The first such name: a work file's (KISHITU.TMP; with `inserts` XKISHITU.TMP) held by a
+// folder, or the lock file's held by a folder, by something that is no file, or by a file this
+// process cannot write. nullopt when none is. Writes nothing.
+std::optional<BlockedName> BlockedCommitName(const std::u16string& pattern_folder, bool inserts);
+
 // Creates an empty soil table when there is none; an existing one is left unchanged.
 void PrepareSoilTable(const std::u16string& pattern_folder);
 

@@ -76,7 +76,7 @@ Destination PrepareDestination(const std::u16string& checked, RunHost& host,
 
 // Holds the pattern folder for the whole run, so that the tables the run looks at first are
 // the tables it writes, and no other run learns names in between. A folder that cannot be
-// locked (read-only, or no locks on its file system) is used without the lock.
+// locked is used without the lock only by a run that learns nothing (a read-only folder).
 void LockPatternFolder(const RunRequest& request, RunHost& host,
                        std::optional<platform::FolderLock>& lock) {
   const std::u16string& pattern_folder = request.pattern_folder;
@@ -95,8 +95,10 @@ void LockPatternFolder(const RunRequest& request, RunHost& host,
 }
 
 // Fails, before any output file is written, where the layer pass would fail on the tables:
-// a table it cannot read, user codes that run out, a table it would have to write and cannot.
-void CheckTablesBeforeWriting(const Survey& survey, const std::u16string& pattern_folder) {
+// a table it cannot read, user codes that run out, a table it would have to write and cannot,
+// a name its commit needs that is taken, a folder it cannot lock.
+void CheckTablesBeforeWriting(const Survey& survey, const std::u16string& pattern_folder,
+                              const platform::FolderLock& lock) {
   // What the layer pass will learn, found through the tables' indexes: a name is learned at
   // its first layer, except one holding "（", which no search finds again.
   std::set<std::u16string> learned;
@@ -120,6 +122,13 @@ void CheckTablesBeforeWriting(const Survey& survey, const std::u16string& patter
           coding::UnwritableTablePath(pattern_folder, !new_codes.empty())) {
     throw text::Failure(*path + u"\n" + coding::kCannotLearnMessage);
   }
+  if (const std::optional<coding::BlockedName> blocked =
+          coding::BlockedCommitName(pattern_folder, !new_codes.empty())) {
+    throw text::Failure(blocked->path + u"\n" + blocked->why);
+  }
+  if (lock.state() != platform::FolderLock::State::kLocked) {
+    throw text::Failure(CannotLockMessage(pattern_folder, lock.reason()));
+  }
 }
 
 void Convert(const Survey& survey, const std::u16string& output_folder, const RunRequest& request,
@@ -140,7 +149,7 @@ void Convert(const Survey& survey, const std::u16string& output_folder, const Ru
   }
   // What the run learns is held until the layer pass commits it.
   const coding::TableLearning learning(request.pattern_folder);
-  CheckTablesBeforeWriting(survey, request.pattern_folder);
+  CheckTablesBeforeWriting(survey, request.pattern_folder, *lock);
   const CodeTable l4 = LoadL4Table(request.pattern_folder);
   wrote(HeaderStep(survey, output_folder, request.pattern_folder),
         {u"CNT.TXT", u"Titl01.txt", u"Titl02.txt"});
@@ -152,6 +161,15 @@ void Convert(const Survey& survey, const std::u16string& output_folder, const Ru
 }
 
 }  // namespace
+
+std::u16string CannotLockMessage(const std::u16string& pattern_folder, std::u16string_view reason) {
+  return pattern_folder + platform::kLockFileName +
+         u"\nパターンフォルダをロックできないため、新しい土質名を学習できません（" +
+         std::u16string(reason) +
+         u"）。ほかの変換と同時に土質テーブルを書き換えないよう、ロックの使えるフォルダ"
+         u"（ローカルディスク、Windows の共有フォルダ、lockd の動いている NFS）で実行して"
+         u"ください。";
+}
 
 RunResult Run(const RunRequest& request, RunHost& host) {
   host.SetMessageLine(kProgressMessage);

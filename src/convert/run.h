@@ -28,6 +28,10 @@ inline constexpr char16_t kDestinationIsAFileMessage[] =
 inline constexpr char16_t kWaitingForTablesMessage[] =
     u"他の変換が土質テーブルを使っています。終わるのを待っています…";
 
+// The refusal of a run that would learn names where no lock can be had: the lock file, what
+// stops the lock, and where one can be had.
+std::u16string CannotLockMessage(const std::u16string& pattern_folder, std::u16string_view reason);
+
 // Every file a run may write into its destination folder.
 inline constexpr const char16_t* kOutputFiles[] = {u"CNT.TXT", u"Titl01.txt", u"Titl02.txt",
                                                    u"X1.TXT",  u"X3.TXT",     u"X5.TXT",

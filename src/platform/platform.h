@@ -111,24 +111,32 @@ bool CanWrite(const std::u16string& path);
 // case ignored as the look-up ignores it, relative paths taken from the current folders.
 bool SamePath(const std::u16string& a, const std::u16string& b);
 
-// An exclusive lock of a folder among processes, held from construction to destruction and
-// given up by a process however it ends. POSIX locks the folder itself; Windows holds a
-// file of the folder, XKISHITU.LCK, that is removed when it is closed.
+// The file in a pattern folder whose first byte every edition locks: a byte-range lock
+// (fcntl on POSIX, LockFileEx on Windows) is what local disks, SMB and NFS servers carry, Wine
+// maps the Windows one onto the POSIX one, and it dies with its process. The file is made
+// when missing and never removed: removing it would let two runs lock two different files.
+inline constexpr char16_t kLockFileName[] = u"XKISHITU.LCK";
+
+// An exclusive lock of a folder among processes and editions, held from construction to
+// destruction and given up by a process however it ends.
 class FolderLock {
  public:
   enum class State {
     kLocked,
     kBusy,         // another process held the lock for all of `wait`
-    kUnavailable,  // the folder cannot be locked here (missing, read-only on Windows, ...)
+    kUnavailable,  // no lock can be had here; reason() says why
   };
   FolderLock(const std::u16string& folder, std::chrono::milliseconds wait);
   ~FolderLock();
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
   State state() const { return state_; }
+  // Why the folder cannot be locked, in the system's words; empty unless kUnavailable.
+  const std::u16string& reason() const { return reason_; }
 
  private:
   State state_ = State::kUnavailable;
+  std::u16string reason_;
   std::intptr_t handle_ = -1;
 };
 

@@ -1,7 +1,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -635,19 +634,62 @@ bool SamePath(const std::u16string& a, const std::u16string& b) {
   return EqualIgnoringAsciiCase(real_a.string(), real_b.string());
 }
 
+namespace {
+
+// Tries the lock of the lock file's first byte once: 0 when taken, else errno.
+int TryLockFirstByte(int fd) {
+  struct flock range {};
+  range.l_type = F_WRLCK;
+  range.l_whence = SEEK_SET;
+  range.l_start = 0;
+  range.l_len = 1;
+#if defined(F_OFD_SETLK)
+  // A lock of the open file, not of the process: a second holder in this process is kept out
+  // as well, and closing another descriptor of the file does not give it up.
+  if (fcntl(fd, F_OFD_SETLK, &range) == 0) return 0;
+  if (errno != EINVAL) return errno;
+  range.l_pid = 0;  // a kernel without such locks: the process's own
+#endif
+  return fcntl(fd, F_SETLK, &range) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
 FolderLock::FolderLock(const std::u16string& folder, std::chrono::milliseconds wait) {
-  const std::optional<fs::path> host = Host(folder);
-  if (!host) return;
-  const int fd = open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
+  std::u16string path = folder;
+  if (!path.empty() && path.back() != kSep) path += kSep;
+  path += kLockFileName;
+  const std::optional<fs::path> host = Host(path);
+  if (!host) {
+    reason_ = u"ドライブがありません";
+    return;
+  }
+  // Never blocks, never follows a link planted under the name.
+  const int fd = open(host->c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    reason_ = errno == EISDIR ? u"フォルダです" : LastErrorText();
+    return;
+  }
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    reason_ = u"通常のファイルではありません";
+    close(fd);
+    return;
+  }
   const auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    const int error = TryLockFirstByte(fd);
+    if (error == 0) {
       handle_ = fd;
       state_ = State::kLocked;
       return;
     }
-    if (errno != EWOULDBLOCK && errno != EINTR) break;  // no locks on this file system
+    if (error != EAGAIN && error != EACCES && error != EINTR) {
+      // ENOLCK, EBADF, EOPNOTSUPP...: this file system carries no locks (NFS without lockd).
+      errno = error;
+      reason_ = LastErrorText();
+      break;
+    }
     if (std::chrono::steady_clock::now() >= deadline) {
       state_ = State::kBusy;
       break;

@@ -73,22 +73,22 @@ TextLines SplitCp932Lines(std::string_view bytes) {
 }
 
 std::string ReadFileBytes(const std::u16string& path) {
-  const std::filesystem::path host = HostPathOrThrow(path, u"ファイルを開けません。");
-  std::error_code ec;
-  if (std::filesystem::is_directory(host, ec)) {
-    throw text::Failure(path + u"\nファイルを開けません。（フォルダです）");
+  HostPathOrThrow(path, u"ファイルを開けません。");
+  platform::ReadRefusal refusal = platform::ReadRefusal::kNone;
+  std::optional<std::string> bytes = platform::ReadRegularFile(path, refusal);
+  switch (refusal) {
+    case platform::ReadRefusal::kNone:
+      break;
+    case platform::ReadRefusal::kFolder:
+      throw text::Failure(path + u"\nファイルを開けません。（フォルダです）");
+    case platform::ReadRefusal::kNotAFile:
+      throw text::Failure(path + u"\nファイルを開けません。（" + kNotAFileText + u"）");
+    case platform::ReadRefusal::kReadError:
+      throw text::Failure(path + u"\nファイルを読み取れません。");
+    case platform::ReadRefusal::kCannotOpen:
+      throw text::Failure(path + u"\nファイルを開けません。");
   }
-  std::ifstream in(host, std::ios::binary);
-  if (!in) throw text::Failure(path + u"\nファイルを開けません。");
-  // Whole blocks, not a character at a time: the tables and the survey are read often.
-  std::string bytes;
-  char block[65536];
-  do {
-    in.read(block, sizeof block);
-    bytes.append(block, static_cast<std::size_t>(in.gcount()));
-  } while (in);
-  if (in.bad()) throw text::Failure(path + u"\nファイルを読み取れません。");
-  return bytes;
+  return std::move(*bytes);
 }
 
 LineReader LineReader::Open(const std::u16string& path) {
@@ -235,6 +235,10 @@ void TextWriter::WriteRawLine(std::string_view bytes) {
 void TouchFile(const std::u16string& path) {
   // Not even opened when it exists: a pattern folder that cannot be written still serves.
   if (platform::FileExists(path)) return;
+  // A pipe or a folder under the name would be waited on, or is no file to make.
+  if (platform::EntryExists(path)) {
+    throw text::Failure(path + u"\nファイルを作成できません。（" + kNotAFileText + u"）");
+  }
   const std::filesystem::path host = HostPathOrThrow(path, u"ファイルを作成できません。");
   std::ofstream out(host, std::ios::binary | std::ios::app);
   if (!out) throw text::Failure(path + u"\nファイルを作成できません。");

@@ -33,7 +33,11 @@ TextLines SplitCp932Lines(std::string_view bytes);
 // The lines of a file as raw bytes, without their line ends, by the same rule.
 std::vector<std::string_view> SplitByteLines(std::string_view bytes);
 
-// Whole file as bytes. Throws Failure when it cannot be opened or read.
+// What a failure says of a name that holds a pipe, a device or a folder.
+inline constexpr char16_t kNotAFileText[] = u"通常のファイルではありません";
+
+// Whole file as bytes, opened without blocking. Throws Failure when it cannot be opened or
+// read, or is no regular file.
 std::string ReadFileBytes(const std::u16string& path);
 
 // Reads a text file line by line.

@@ -8,6 +8,7 @@
 #include "common/file_cache.h"
 #include "common/text_file.h"
 #include "convert/header_step.h"
+#include "convert/pattern_files.h"
 #include "convert/section_passes.h"
 #include "convert/sha256.h"
 #include "convert/source_check.h"
@@ -140,6 +141,10 @@ void Convert(const Survey& survey, const std::u16string& output_folder, const Ru
   // The soil tables and L23.txt are read once for the whole run, and checked against the
   // disk before every use.
   const common::FileCacheScope file_caches;
+  // A pipe or a folder under a table's name would hold the run, and the lock with it.
+  for (const std::u16string& path : PatternFilesNotFiles(request.pattern_folder)) {
+    throw text::Failure(path + kPatternFileNotAFileMessage);
+  }
   std::optional<platform::FolderLock> lock;
   LockPatternFolder(request, host, lock);
   // No other run writes the pattern folder while the lock is held: its files are looked at

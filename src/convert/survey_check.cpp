@@ -7,6 +7,7 @@
 #include "coding/penetration_record.h"
 #include "coding/soil_tables.h"
 #include "common/text_file.h"
+#include "convert/pattern_files.h"
 #include "convert/soil_name_forecast.h"
 #include "convert/source_file.h"
 #include "text/failure.h"
@@ -47,6 +48,7 @@ class SurveyChecker {
   std::vector<Finding> Check() {
     for (const Section& section : kSections) CheckSection(section);
     CheckMarkerLines();
+    CheckPatternFiles();
     CheckTablesWritable();
     return std::move(findings_);
   }
@@ -326,6 +328,20 @@ class SurveyChecker {
             coding::UnwritableTablePath(pattern_folder_, inserts_)) {
       Add(Severity::kError, "tables-unwritable", kLayerMarker, first_learned_line_,
           *path + u": " + coding::kCannotLearnMessage);
+    } else if (const std::optional<coding::BlockedName> blocked =
+                   coding::BlockedCommitName(pattern_folder_, inserts_)) {
+      Add(Severity::kError, "name-taken", kLayerMarker, first_learned_line_,
+          blocked->path + u": " + blocked->why);
+    }
+  }
+
+  // What the run reads from the pattern folder must be files it can open without waiting.
+  void CheckPatternFiles() {
+    if (pattern_folder_.empty()) return;
+    for (const std::u16string& path : PatternFilesNotFiles(pattern_folder_)) {
+      std::u16string message = path + kPatternFileNotAFileMessage;
+      message[path.size()] = u' ';
+      Add(Severity::kError, "not-a-file", u"", 0, std::move(message));
     }
   }
 

@@ -78,6 +78,14 @@ bool CreateFolder(const std::u16string& path);
 std::int64_t FileSize(const std::u16string& path);
 bool RemoveFile(const std::u16string& path);
 
+// Why a file cannot be read, beside what the system says.
+enum class ReadRefusal { kNone, kCannotOpen, kFolder, kNotAFile, kReadError };
+// The bytes of the regular file under the path. It is opened without blocking, and anything
+// but a regular file (a FIFO, a device, a folder) is refused, never waited on: a stalled
+// network file or a pipe must not hold a run, and the lock with it, for ever. nullopt with
+// `refusal` set on failure; LastErrorText() then says why.
+std::optional<std::string> ReadRegularFile(const std::u16string& path, ReadRefusal& refusal);
+
 // What a look at a file's entry tells without reading the file. A write to the file, by this
 // process or any other, changes its size, one of its times or (a replacement) its identity;
 // only a rewrite that keeps the size within one tick of the file system's clock keeps all.

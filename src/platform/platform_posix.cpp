@@ -549,6 +549,43 @@ bool RemoveFile(const std::u16string& path) {
   return unlink(host->c_str()) == 0;
 }
 
+std::optional<std::string> ReadRegularFile(const std::u16string& path, ReadRefusal& refusal) {
+  refusal = ReadRefusal::kCannotOpen;
+  const std::optional<fs::path> host = Host(path);
+  if (!host) {
+    errno = ENOENT;
+    return std::nullopt;
+  }
+  const int fd = open(host->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    refusal = S_ISDIR(info.st_mode) ? ReadRefusal::kFolder : ReadRefusal::kNotAFile;
+    close(fd);
+    errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    return std::nullopt;
+  }
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(info.st_size));
+  char block[65536];
+  for (;;) {
+    const ssize_t n = read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      close(fd);
+      refusal = ReadRefusal::kReadError;
+      errno = error;
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    bytes.append(block, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  refusal = ReadRefusal::kNone;
+  return bytes;
+}
+
 namespace {
 
 // Writes all of `bytes` to `fd`; false with errno set on failure.

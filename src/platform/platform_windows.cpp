@@ -242,6 +242,47 @@ std::optional<FileStamp> StampOf(const std::u16string& path) {
   return stamp;
 }
 
+std::optional<std::string> ReadRegularFile(const std::u16string& path, ReadRefusal& refusal) {
+  refusal = ReadRefusal::kCannotOpen;
+  if (path.empty()) {
+    SetLastError(ERROR_INVALID_NAME);
+    return std::nullopt;
+  }
+  if (FolderExists(path)) {
+    refusal = ReadRefusal::kFolder;
+    SetLastError(ERROR_DIRECTORY);
+    return std::nullopt;
+  }
+  const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  // A pipe, a console or a device would be waited on.
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    refusal = ReadRefusal::kNotAFile;
+    SetLastError(ERROR_BAD_FILE_TYPE);
+    return std::nullopt;
+  }
+  std::string bytes;
+  char block[65536];
+  for (;;) {
+    DWORD done = 0;
+    if (ReadFile(file, block, sizeof block, &done, nullptr) == 0) {
+      const DWORD error = GetLastError();
+      CloseHandle(file);
+      refusal = ReadRefusal::kReadError;
+      SetLastError(error);
+      return std::nullopt;
+    }
+    if (done == 0) break;
+    bytes.append(block, done);
+  }
+  CloseHandle(file);
+  refusal = ReadRefusal::kNone;
+  return bytes;
+}
+
 bool RemoveFile(const std::u16string& path) {
   return !path.empty() && DeleteFileW(Wide(path).c_str()) != 0;
 }

@@ -590,7 +590,23 @@ TableLearning::~TableLearning() {
 }
 
 void TableLearning::Commit() {
-  if (t_learning == nullptr) return;
+  // One made inside another leaves the commit to that one, at the end of the whole run.
+  if (t_learning == nullptr || !owner_) return;
+  // Nothing is written unless both tables are still what the run read: a program that takes
+  // no lock (an older one, an editor, a client of a share without locks) may have written.
+  bool any_held = false;
+  for (const char16_t* table : {kUserSoilTable, kSoilTable}) {
+    const auto it = t_tables.find(pattern_folder_ + table);
+    any_held = any_held || (it != t_tables.end() && it->second.file.held());
+  }
+  if (!any_held) return;
+  for (const char16_t* table : {kUserSoilTable, kSoilTable}) {
+    const std::u16string path = pattern_folder_ + table;
+    const auto it = t_tables.find(path);
+    if (it == t_tables.end() || it->second.file.StillAsRead(path)) continue;
+    t_tables.clear();
+    throw text::Failure(path + u"\n" + kTablesChangedMessage);
+  }
   // The user table first: stopped between the two, the next run finds a user record the soil
   // table lacks and adopts it with its code.
   bool soil_changed = false;

@@ -104,6 +104,9 @@ SoilRecord AddUserSoilRecord(const std::u16string& pattern_folder, std::u16strin
 // marker exists.
 void AppendSoilRecord(const std::u16string& pattern_folder, const SoilRecord& record);
 
+inline constexpr char16_t kTablesChangedMessage[] =
+    u"土質テーブルが変換中に他のプログラムによって変更されました。もう一度実行してください。";
+
 inline constexpr char16_t kCannotLearnMessage[] =
     u"土質テーブルに書き込めないため、新しい土質名を学習できません。"
     u"パターンフォルダと土質テーブルを書き込めるようにしてから実行してください。";
@@ -120,8 +123,8 @@ std::optional<std::u16string> UnwritableTablePath(const std::u16string& pattern_
 // folder's lock throughout, so no other run writes them). Commit writes each changed table whole
 // through its work file, the user table first, then makes sure of the pattern-added marker. What is
 // not committed when the first one made on the thread ends is dropped, nothing written. One made
-// while another is alive shares it (its Commit writes what both learned). Without caches every
-// record is written as it is made.
+// while another is alive shares it, and its Commit does nothing: the first one's writes what
+// both learned. Without caches every record is written as it is made.
 class TableLearning {
  public:
   explicit TableLearning(std::u16string pattern_folder);
@@ -130,6 +133,8 @@ class TableLearning {
   TableLearning& operator=(const TableLearning&) = delete;
   // Throws text::Failure when a table cannot be written; then the tables on disk are each
   // as they were or whole as learned, and the user table never lacks a record of the other.
+  // Before writing anything, checks that each table is still the bytes the run read (size,
+  // stamp and content); when one is not, throws kTablesChangedMessage having written nothing.
   void Commit();
 
  private:

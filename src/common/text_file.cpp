@@ -5,6 +5,7 @@
 #include <iterator>
 #include <utility>
 
+#include "common/deferred_outputs.h"
 #include "common/file_cache.h"
 #include "platform/platform.h"
 #include "text/cp932.h"
@@ -247,6 +248,17 @@ void TouchFile(const std::u16string& path) {
 void TextWriter::Close() {
   if (replaces_) {
     replaces_ = false;
+    if (DeferredOutputs* outputs = DeferredOutputs::Active()) {
+      // Synced now, so that once renamed into place the file is whole after a power cut.
+      const std::u16string work = path_ + u".tmp";
+      if (!platform::WriteWorkFile(path_, work, gathered_, /*durable=*/true)) {
+        throw text::Failure(path_ + u"\nファイルを作成できません。（" + platform::LastErrorText() +
+                            u"）");
+      }
+      outputs->Add(path_, work);
+      gathered_.clear();
+      return;
+    }
     if (!platform::WriteReplacing(path_, path_ + u".tmp", gathered_, /*durable=*/false)) {
       throw text::Failure(path_ + u"\nファイルを作成できません。（" + platform::LastErrorText() +
                           u"）");

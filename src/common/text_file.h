@@ -99,7 +99,8 @@ void TouchFile(const std::u16string& path);
 
 // Writes CP932 lines ended by CR LF. Create gathers the lines, and Close writes them into a
 // new file that then replaces `path` whole: a link standing under that name is replaced,
-// never written through, and a writer dropped before Close leaves `path` as it was. Append
+// never written through, and a writer dropped before Close leaves `path` as it was (while a
+// DeferredOutputs lives on the thread, Close leaves it to that to put the file in place). Append
 // adds at the file's end, starting on a fresh line when the file does not end with a line
 // end, and when a write fails (a full disk) cuts the file back to its length before, so that
 // an append is whole or not there at all.

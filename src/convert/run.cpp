@@ -4,6 +4,7 @@
 #include <set>
 
 #include "coding/soil_tables.h"
+#include "common/deferred_outputs.h"
 #include "common/dest_path.h"
 #include "common/file_cache.h"
 #include "common/text_file.h"
@@ -152,8 +153,11 @@ void Convert(const Survey& survey, const std::u16string& output_folder, const Ru
   if (lock->state() == platform::FolderLock::State::kLocked) {
     common::KeepFolderSteady(request.pattern_folder);
   }
-  // What the run learns is held until the layer pass commits it.
-  const coding::TableLearning learning(request.pattern_folder);
+  // What the run learns is held until the end, and so are the output files: the tables are
+  // committed first, then the outputs put in place, so that a run failing anywhere leaves both
+  // as they were, and an output never names a code the tables lack.
+  coding::TableLearning learning(request.pattern_folder);
+  common::DeferredOutputs outputs;
   CheckTablesBeforeWriting(survey, request.pattern_folder, *lock);
   const CodeTable l4 = LoadL4Table(request.pattern_folder);
   wrote(HeaderStep(survey, output_folder, request.pattern_folder),
@@ -163,6 +167,9 @@ void Convert(const Survey& survey, const std::u16string& output_folder, const Ru
   wrote(PenetrationPass(survey, output_folder), {u"X5.TXT"});
   wrote(DepthTextPass(survey, output_folder), {u"X12.TXT"});
   wrote(SectionEPass(survey, output_folder, request.pattern_folder), {u"X6.TXT"});
+  if (request.before_commit) request.before_commit();
+  learning.Commit();
+  outputs.Publish();
 }
 
 }  // namespace

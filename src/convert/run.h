@@ -4,6 +4,7 @@
 // folder, the header step and the four section passes.
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ struct RunRequest {
   std::u16string pattern_folder;  // ends with "\"
   // How long the run waits for another run that holds the pattern folder.
   std::chrono::milliseconds lock_wait = std::chrono::seconds(60);
+  // Called once every output is written and before the tables' commit; for tests that play a
+  // program writing the tables meanwhile.
+  std::function<void()> before_commit = nullptr;
 };
 
 enum class RunOutcome {

@@ -108,6 +108,14 @@ std::optional<FileStamp> StampOf(const std::u16string& path);
 // failure, with `target` as it was, `work` removed and LastErrorText() saying why.
 bool WriteReplacing(const std::u16string& target, const std::u16string& work,
                     std::string_view bytes, bool durable);
+// The two steps of WriteReplacing, for a caller that puts several files in place together
+// once all are written. WriteWorkFile makes `work` as above (with `durable` its data reach the
+// disk); false with `work` removed on failure. RenameOver puts it in place of `target`; with
+// `durable` the folder's entries reach the disk before it returns (those of every rename into
+// that folder made before); false with `work` left on failure.
+bool WriteWorkFile(const std::u16string& target, const std::u16string& work, std::string_view bytes,
+                   bool durable);
+bool RenameOver(const std::u16string& work, const std::u16string& target, bool durable);
 
 // The system's reason, in its words, for the last call of this layer that failed.
 std::u16string LastErrorText();

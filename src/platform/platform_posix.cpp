@@ -611,8 +611,8 @@ void SyncFolderOf(const fs::path& file) {
 
 }  // namespace
 
-bool WriteReplacing(const std::u16string& target, const std::u16string& work,
-                    std::string_view bytes, bool durable) {
+bool WriteWorkFile(const std::u16string& target, const std::u16string& work, std::string_view bytes,
+                   bool durable) {
   const std::optional<fs::path> to = Host(target);
   const std::optional<fs::path> from = Host(work);
   if (!to || !from) {
@@ -638,16 +638,37 @@ bool WriteReplacing(const std::u16string& target, const std::u16string& work,
     written = false;
     error = errno;
   }
-  // rename() replaces the entry under the target's name; a link standing there is not followed.
-  if (!written || std::rename(from->c_str(), to->c_str()) != 0) {
-    if (written) error = errno;
+  if (!written) {
     unlink(from->c_str());
     errno = error;
+  }
+  return written;
+}
+
+bool RenameOver(const std::u16string& work, const std::u16string& target, bool durable) {
+  const std::optional<fs::path> to = Host(target);
+  const std::optional<fs::path> from = Host(work);
+  if (!to || !from) {
+    errno = ENOENT;
     return false;
   }
+  // rename() replaces the entry under the target's name; a link standing there is not followed.
+  if (std::rename(from->c_str(), to->c_str()) != 0) return false;
   // The rename is the commit point. Syncing the folder makes it survive a power cut; when that
   // fails the new target is already in place, so the replacement still counts as done.
   if (durable) SyncFolderOf(*to);
+  return true;
+}
+
+bool WriteReplacing(const std::u16string& target, const std::u16string& work,
+                    std::string_view bytes, bool durable) {
+  if (!WriteWorkFile(target, work, bytes, durable)) return false;
+  if (!RenameOver(work, target, durable)) {
+    const int error = errno;
+    RemoveFile(work);
+    errno = error;
+    return false;
+  }
   return true;
 }
 

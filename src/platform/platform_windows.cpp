@@ -287,13 +287,12 @@ bool RemoveFile(const std::u16string& path) {
   return !path.empty() && DeleteFileW(Wide(path).c_str()) != 0;
 }
 
-bool WriteReplacing(const std::u16string& target, const std::u16string& work,
-                    std::string_view bytes, bool durable) {
+bool WriteWorkFile(const std::u16string& target, const std::u16string& work, std::string_view bytes,
+                   bool durable) {
   if (target.empty() || work.empty()) {
     SetLastError(ERROR_INVALID_NAME);
     return false;
   }
-  const std::wstring to = Wide(target);
   const std::wstring from = Wide(work);
   // A stale work file, or a link planted under its name, goes: DeleteFileW removes a reparse
   // point itself, never what it points at.
@@ -328,12 +327,30 @@ bool WriteReplacing(const std::u16string& target, const std::u16string& work,
     written = false;
     error = GetLastError();
   }
+  if (!written) {
+    DeleteFileW(from.c_str());
+    SetLastError(error);
+  }
+  return written;
+}
+
+bool RenameOver(const std::u16string& work, const std::u16string& target, bool durable) {
+  if (target.empty() || work.empty()) {
+    SetLastError(ERROR_INVALID_NAME);
+    return false;
+  }
   // MoveFileExW replaces the entry under the target's name; a link standing there is not
   // followed.
   const DWORD flags = MOVEFILE_REPLACE_EXISTING | (durable ? MOVEFILE_WRITE_THROUGH : 0);
-  if (!written || MoveFileExW(from.c_str(), to.c_str(), flags) == 0) {
-    if (written) error = GetLastError();
-    DeleteFileW(from.c_str());
+  return MoveFileExW(Wide(work).c_str(), Wide(target).c_str(), flags) != 0;
+}
+
+bool WriteReplacing(const std::u16string& target, const std::u16string& work,
+                    std::string_view bytes, bool durable) {
+  if (!WriteWorkFile(target, work, bytes, durable)) return false;
+  if (!RenameOver(work, target, durable)) {
+    const DWORD error = GetLastError();
+    DeleteFileW(Wide(work).c_str());
     SetLastError(error);
     return false;
   }

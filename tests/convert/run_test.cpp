@@ -135,7 +135,7 @@ TEST_F(RunTest, OutputGoesIntoTheCheckedFolderNotTheRawFieldText) {
   EXPECT_EQ(test::ReadBytes(Host("OUT/CNT.TXT")), "\r\n\r\n\r\n4   \r\n1\r\n\r\n\r\n\r\n\r\n\r\n");
 }
 
-TEST_F(RunTest, FailureAfterTheChecksIsReportedOnceAndKeepsWhatWasWritten) {
+TEST_F(RunTest, FailureAfterTheChecksIsReportedOnceAndLeavesTheDestinationAsItWas) {
   fs::remove(Table("L23.txt"));
   test::WriteBytes(Table("L23.txt"), test::SjisLines({"1,a,b"}));  // ends inside a record
   test::RecordingHost host(u"D:\\IN\\source.ddf", u"D:\\OUT");
@@ -152,8 +152,12 @@ TEST_F(RunTest, FailureAfterTheChecksIsReportedOnceAndKeepsWhatWasWritten) {
                             return c.find(U8(kCompletionMessage)) != std::string::npos;
                           }),
             0);
-  EXPECT_TRUE(fs::exists(Host("OUT/X12.TXT")));  // the passes before it stay
+  // The passes before it wrote work files only, removed again; the tables are as they were.
+  EXPECT_TRUE(fs::is_empty(Host("OUT")));
   EXPECT_FALSE(fs::exists(Table("XKISHITU.TMP")));
+  EXPECT_EQ(TableBytes("KISHITU.TXT"),
+            test::ReadBytes(fs::path(M2V_TEST_DATA_DIR) / "runs/full_run/patdat/KISHITU.TXT"));
+  EXPECT_FALSE(fs::exists(Marker()));
 }
 
 TEST_F(RunTest, MissingCodeTableIsAFailureBeforeAnyOutput) {

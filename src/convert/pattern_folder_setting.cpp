@@ -8,8 +8,10 @@
 namespace m2v::convert {
 namespace {
 
+std::u16string SettingsPath() { return platform::QPRTrim(platform::SysDir()) + u"\\PatdatV5.ini"; }
+
 std::u16string PatternFolderSetting(bool remove_empty) {
-  const std::u16string path = platform::QPRTrim(platform::SysDir()) + u"\\PatdatV5.ini";
+  const std::u16string path = SettingsPath();
   if (platform::FileSize(path) < 1) {
     // An empty settings file is removed; a missing one stays missing.
     if (remove_empty && platform::FileExists(path)) platform::RemoveFile(path);
@@ -41,6 +43,12 @@ std::u16string PatternFolderSetting(bool remove_empty) {
 std::u16string ReadPatternFolder() { return PatternFolderSetting(true); }
 
 std::u16string PeekPatternFolder() { return PatternFolderSetting(false); }
+
+std::optional<std::u16string> SettingsFileNotAFile() {
+  const std::u16string path = SettingsPath();
+  if (platform::EntryExists(path) && !platform::FileExists(path)) return path;
+  return std::nullopt;
+}
 
 bool PatternFolderExists(const std::u16string& pattern_folder) {
   if (pattern_folder.empty()) return false;

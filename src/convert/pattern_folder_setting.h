@@ -2,6 +2,7 @@
 
 // The pattern-folder setting: line 2 of PatdatV5.ini in the system directory.
 
+#include <optional>
 #include <string>
 
 namespace m2v::convert {
@@ -14,6 +15,10 @@ std::u16string ReadPatternFolder();
 
 // The same, but an empty settings file stays: for commands that promise to write nothing.
 std::u16string PeekPatternFolder();
+
+// The settings file's path, when something other than a regular file (a folder, a pipe)
+// stands under its name; it is then never opened, and the setting reads as missing.
+std::optional<std::u16string> SettingsFileNotAFile();
 
 // The start-up check: the setting less its last character (the "\") names a file or folder.
 bool PatternFolderExists(const std::u16string& pattern_folder);

@@ -11,6 +11,7 @@
 #include "cli/command_support.h"
 #include "cli/option_parser.h"
 #include "coding/soil_table_check.h"
+#include "coding/soil_tables.h"
 #include "common/text_file.h"
 #include "convert/sha256.h"
 #include "convert/survey_check.h"
@@ -136,6 +137,13 @@ std::vector<FileCheck> CheckTables(const std::u16string& pattern_folder) {
   checks.push_back(TableCheck(files.soil, report.soil));
   checks.push_back(TableCheck(files.user, report.user));
   checks.back().user_codes = report.user_codes;
+  // A name the commit of learned names needs, taken: the run would refuse to learn.
+  if (const std::optional<coding::BlockedName> blocked =
+          coding::BlockedCommitName(pattern_folder, /*inserts=*/true)) {
+    FileCheck check{blocked->path, std::nullopt, "", {}, std::nullopt};
+    check.findings.push_back(FileError("name-taken", blocked->why));
+    checks.push_back(std::move(check));
+  }
   return checks;
 }
 

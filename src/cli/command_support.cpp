@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "common/text_file.h"
 #include "convert/pattern_folder_setting.h"
 #include "platform/platform.h"
 #include "text/utf.h"
@@ -45,6 +46,9 @@ std::optional<std::u16string> ResolvePatternFolder(const std::optional<std::u16s
   if (patdat && !folder.empty()) {
     err << "パターンフォルダ " << TerminalText(*patdat) << " がありません。\n";
   } else {
+    if (const std::optional<std::u16string> settings = convert::SettingsFileNotAFile()) {
+      err << TerminalText(*settings) << ": " << text::Utf16ToUtf8(common::kNotAFileText) << '\n';
+    }
     err << text::Utf16ToUtf8(convert::kNoPatternFolderMessage) << '\n';
   }
   return std::nullopt;

@@ -655,7 +655,23 @@ TableLearning::~TableLearning() {
 }
 
 void TableLearning::Commit() {
-  if (t_learning == nullptr) return;
+  // One made inside another leaves the commit to that one, at the end of the whole run.
+  if (t_learning == nullptr || !owner_) return;
+  // Nothing is written unless both tables are still what the run read: a program that takes
+  // no lock (an older one, an editor, a client of a share without locks) may have written.
+  bool any_held = false;
+  for (const char16_t* table : {kUserSoilTable, kSoilTable}) {
+    const auto it = t_tables.find(pattern_folder_ + table);
+    any_held = any_held || (it != t_tables.end() && it->second.file.held());
+  }
+  if (!any_held) return;
+  for (const char16_t* table : {kUserSoilTable, kSoilTable}) {
+    const std::u16string path = pattern_folder_ + table;
+    const auto it = t_tables.find(path);
+    if (it == t_tables.end() || it->second.file.StillAsRead(path)) continue;
+    t_tables.clear();
+    throw text::Failure(path + u"\n" + kTablesChangedMessage);
+  }
   // The user table first: stopped between the two, the next run finds a user record the soil
   // table lacks and adopts it with its code.
   bool soil_changed = false;
@@ -684,6 +700,30 @@ std::optional<std::u16string> UnwritableTablePath(const std::u16string& pattern_
     if (table == kUserSoilTable && !inserts) continue;
     const std::u16string path = pattern_folder + table;
     if (platform::EntryExists(path) && !platform::CanWrite(path)) return path;
+  }
+  return std::nullopt;
+}
+
+std::optional<BlockedName> BlockedCommitName(const std::u16string& pattern_folder, bool inserts) {
+  for (const char16_t* work : {kSoilWorkFile, kUserSoilWorkFile}) {
+    if (work == kUserSoilWorkFile && !inserts) continue;
+    const std::u16string path = pattern_folder + work;
+    // A stale work file is removed before it is made again; a folder is not.
+    if (platform::FolderExists(path)) {
+      return BlockedName{path,
+                         u"土質テーブルの作業ファイルの名前がフォルダに使われているため、"
+                         u"土質テーブルを更新できません。このフォルダを移してから"
+                         u"実行してください。"};
+    }
+  }
+  const std::u16string lock = pattern_folder + platform::kLockFileName;
+  if (!platform::EntryExists(lock)) return std::nullopt;
+  const bool file = platform::FileExists(lock);
+  if (!file || !platform::CanWrite(lock)) {
+    return BlockedName{lock,
+                       std::u16string(file ? u"書き込めないファイル" : u"ファイル以外のもの") +
+                           u"がロックファイルの名前に使われているため、パターンフォルダを"
+                           u"ロックできません。これを移してから実行してください。"};
   }
   return std::nullopt;
 }

@@ -128,6 +128,9 @@ SoilRecord AddUserSoilRecord(const std::u16string& pattern_folder, std::u16strin
 // marker exists.
 void AppendSoilRecord(const std::u16string& pattern_folder, const SoilRecord& record);
 
+inline constexpr char16_t kTablesChangedMessage[] =
+    u"土質テーブルが変換中に他のプログラムによって変更されました。もう一度実行してください。";
+
 inline constexpr char16_t kCannotLearnMessage[] =
     u"土質テーブルに書き込めないため、新しい土質名を学習できません。"
     u"パターンフォルダと土質テーブルを書き込めるようにしてから実行してください。";
@@ -144,8 +147,8 @@ std::optional<std::u16string> UnwritableTablePath(const std::u16string& pattern_
 // folder's lock throughout, so no other run writes them). Commit writes each changed table whole
 // through its work file, the user table first, then makes sure of the pattern-added marker. What is
 // not committed when the first one made on the thread ends is dropped, nothing written. One made
-// while another is alive shares it (its Commit writes what both learned). Without caches every
-// record is written as it is made.
+// while another is alive shares it, and its Commit does nothing: the first one's writes what
+// both learned. Without caches every record is written as it is made.
 class TableLearning {
  public:
   explicit TableLearning(std::u16string pattern_folder);
@@ -154,12 +157,24 @@ class TableLearning {
   TableLearning& operator=(const TableLearning&) = delete;
   // Throws text::Failure when a table cannot be written; then the tables on disk are each
   // as they were or whole as learned, and the user table never lacks a record of the other.
+  // Before writing anything, checks that each table is still the bytes the run read (size,
+  // stamp and content); when one is not, throws kTablesChangedMessage having written nothing.
   void Commit();
 
  private:
   std::u16string pattern_folder_;
   bool owner_;
 };
+
+// A name the commit of what a run learned needs, and why it cannot have it.
+struct BlockedName {
+  std::u16string path;
+  std::u16string why;
+};
+// The first such name: a work file's (KISHITU.TMP; with `inserts` XKISHITU.TMP) held by a
+// folder, or the lock file's held by a folder, by something that is no file, or by a file this
+// process cannot write. nullopt when none is. Writes nothing.
+std::optional<BlockedName> BlockedCommitName(const std::u16string& pattern_folder, bool inserts);
 
 // Creates an empty soil table when there is none; an existing one is left unchanged.
 void PrepareSoilTable(const std::u16string& pattern_folder);

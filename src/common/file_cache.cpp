@@ -144,15 +144,36 @@ void CachedFile::Wrote(const std::u16string& path, std::string bytes,
   verify_bytes_ = !ours;
 }
 
+void CachedFile::KeepWhatWasRead() {
+  if (held_) return;
+  read_known_ = known_;
+  read_stamp_ = stamp_;
+  read_bytes_ = bytes_;
+}
+
 void CachedFile::Hold(std::string bytes) {
+  KeepWhatWasRead();
   Replace(std::move(bytes));
   held_ = true;
 }
 
 void CachedFile::HoldAppended(std::string_view bytes) {
+  KeepWhatWasRead();
   bytes_.append(bytes);
   ++version_;
   held_ = true;
+}
+
+bool CachedFile::StillAsRead(const std::u16string& path) const {
+  const bool known = held_ ? read_known_ : known_;
+  const std::optional<platform::FileStamp>& stamp = held_ ? read_stamp_ : stamp_;
+  const std::string& bytes = held_ ? read_bytes_ : bytes_;
+  if (!checked_ && !held_) return true;  // never read: nothing was taken from it
+  const std::optional<platform::FileStamp> now = platform::StampOf(path);
+  // No file then: none now, or the empty one a run makes where there is none.
+  if (!known) return !platform::EntryExists(path) || (now && now->size == 0);
+  // A rewrite within one tick of the clock keeps the stamp; the bytes tell.
+  return now && now == stamp && ReadFileBytes(path) == bytes;
 }
 
 void CachedFile::Replace(std::string bytes) {

@@ -79,6 +79,10 @@ class CachedFile {
   // The same for bytes added at the end of those held or known, without copying them.
   void HoldAppended(std::string_view bytes);
   bool held() const { return held_; }
+  // True when the file under the path is still the one these bytes were read from, or first
+  // held over: its stamp and every byte as they were then (no file then, none now). For a
+  // commit that must not replace what another program wrote meanwhile.
+  bool StillAsRead(const std::u16string& path) const;
 
   const std::string& bytes() const { return bytes_; }
   // The stamp the bytes were last checked against; nullopt when there was no file.
@@ -89,6 +93,7 @@ class CachedFile {
 
  private:
   void Replace(std::string bytes);
+  void KeepWhatWasRead();
 
   bool known_ = false;  // the bytes are those of a file that was there
   bool held_ = false;
@@ -97,6 +102,10 @@ class CachedFile {
   bool verify_bytes_ = true;
   std::string bytes_;
   std::uint64_t version_ = 1;
+  // The file as it was read before the first bytes were held over it.
+  bool read_known_ = false;
+  std::optional<platform::FileStamp> read_stamp_;
+  std::string read_bytes_;
 };
 
 }  // namespace m2v::common

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <utility>
 
+#include "common/deferred_outputs.h"
 #include "common/file_cache.h"
 #include "platform/platform.h"
 #include "text/cp932.h"
@@ -73,22 +74,22 @@ TextLines SplitCp932Lines(std::string_view bytes) {
 }
 
 std::string ReadFileBytes(const std::u16string& path) {
-  const std::filesystem::path host = HostPathOrThrow(path, u"ファイルを開けません。");
-  std::error_code ec;
-  if (std::filesystem::is_directory(host, ec)) {
-    throw text::Failure(path + u"\nファイルを開けません。（フォルダです）");
+  HostPathOrThrow(path, u"ファイルを開けません。");
+  platform::ReadRefusal refusal = platform::ReadRefusal::kNone;
+  std::optional<std::string> bytes = platform::ReadRegularFile(path, refusal);
+  switch (refusal) {
+    case platform::ReadRefusal::kNone:
+      break;
+    case platform::ReadRefusal::kFolder:
+      throw text::Failure(path + u"\nファイルを開けません。（フォルダです）");
+    case platform::ReadRefusal::kNotAFile:
+      throw text::Failure(path + u"\nファイルを開けません。（" + kNotAFileText + u"）");
+    case platform::ReadRefusal::kReadError:
+      throw text::Failure(path + u"\nファイルを読み取れません。");
+    case platform::ReadRefusal::kCannotOpen:
+      throw text::Failure(path + u"\nファイルを開けません。");
   }
-  std::ifstream in(host, std::ios::binary);
-  if (!in) throw text::Failure(path + u"\nファイルを開けません。");
-  // Whole blocks, not a character at a time: the tables and the survey are read often.
-  std::string bytes;
-  char block[65536];
-  do {
-    in.read(block, sizeof block);
-    bytes.append(block, static_cast<std::size_t>(in.gcount()));
-  } while (in);
-  if (in.bad()) throw text::Failure(path + u"\nファイルを読み取れません。");
-  return bytes;
+  return std::move(*bytes);
 }
 
 LineReader LineReader::Open(const std::u16string& path) {
@@ -235,6 +236,10 @@ void TextWriter::WriteRawLine(std::string_view bytes) {
 void TouchFile(const std::u16string& path) {
   // Not even opened when it exists: a pattern folder that cannot be written still serves.
   if (platform::FileExists(path)) return;
+  // A pipe or a folder under the name would be waited on, or is no file to make.
+  if (platform::EntryExists(path)) {
+    throw text::Failure(path + u"\nファイルを作成できません。（" + kNotAFileText + u"）");
+  }
   const std::filesystem::path host = HostPathOrThrow(path, u"ファイルを作成できません。");
   std::ofstream out(host, std::ios::binary | std::ios::app);
   if (!out) throw text::Failure(path + u"\nファイルを作成できません。");
@@ -243,6 +248,17 @@ void TouchFile(const std::u16string& path) {
 void TextWriter::Close() {
   if (replaces_) {
     replaces_ = false;
+    if (DeferredOutputs* outputs = DeferredOutputs::Active()) {
+      // Synced now, so that once renamed into place the file is whole after a power cut.
+      const std::u16string work = path_ + u".tmp";
+      if (!platform::WriteWorkFile(path_, work, gathered_, /*durable=*/true)) {
+        throw text::Failure(path_ + u"\nファイルを作成できません。（" + platform::LastErrorText() +
+                            u"）");
+      }
+      outputs->Add(path_, work);
+      gathered_.clear();
+      return;
+    }
     if (!platform::WriteReplacing(path_, path_ + u".tmp", gathered_, /*durable=*/false)) {
       throw text::Failure(path_ + u"\nファイルを作成できません。（" + platform::LastErrorText() +
                           u"）");

@@ -33,7 +33,11 @@ TextLines SplitCp932Lines(std::string_view bytes);
 // The lines of a file as raw bytes, without their line ends, by the same rule.
 std::vector<std::string_view> SplitByteLines(std::string_view bytes);
 
-// Whole file as bytes. Throws Failure when it cannot be opened or read.
+// What a failure says of a name that holds a pipe, a device or a folder.
+inline constexpr char16_t kNotAFileText[] = u"通常のファイルではありません";
+
+// Whole file as bytes, opened without blocking. Throws Failure when it cannot be opened or
+// read, or is no regular file.
 std::string ReadFileBytes(const std::u16string& path);
 
 // Reads a text file line by line.
@@ -95,7 +99,8 @@ void TouchFile(const std::u16string& path);
 
 // Writes CP932 lines ended by CR LF. Create gathers the lines, and Close writes them into a
 // new file that then replaces `path` whole: a link standing under that name is replaced,
-// never written through, and a writer dropped before Close leaves `path` as it was. Append
+// never written through, and a writer dropped before Close leaves `path` as it was (while a
+// DeferredOutputs lives on the thread, Close leaves it to that to put the file in place). Append
 // adds at the file's end, starting on a fresh line when the file does not end with a line
 // end, and when a write fails (a full disk) cuts the file back to its length before, so that
 // an append is whole or not there at all.

@@ -11,6 +11,8 @@ namespace {
 // Line 2's first field of one setting file; nullopt when the file holds nothing, so that
 // the next place is looked in.
 std::optional<std::u16string> SettingIn(const std::u16string& path, bool remove_empty) {
+  // A folder or a pipe under the name is never opened: it would block or fail the read.
+  if (platform::EntryExists(path) && !platform::FileExists(path)) return std::nullopt;
   if (platform::FileSize(path) < 1) {
     // An empty settings file is removed; a missing one stays missing.
     if (remove_empty && platform::FileExists(path)) platform::RemoveFile(path);
@@ -80,6 +82,13 @@ std::u16string PatternFolderFrom(const std::u16string& setting) {
   std::u16string folder = platform::ToDriveForm(setting);
   if (!folder.empty() && folder.back() != u'\\' && folder.back() != u'/') folder += u'\\';
   return folder;
+}
+
+std::optional<std::u16string> SettingsFileNotAFile() {
+  for (const std::u16string& path : SettingFiles()) {
+    if (platform::EntryExists(path) && !platform::FileExists(path)) return path;
+  }
+  return std::nullopt;
 }
 
 bool PatternFolderExists(const std::u16string& pattern_folder) {

@@ -34,6 +34,10 @@ std::u16string PeekPatternFolder();
 // drive-form and ending with "\", which a setting may leave out.
 std::u16string PatternFolderFrom(const std::u16string& setting);
 
+// The first settings file's path, when something other than a regular file (a folder, a pipe)
+// stands under its name; it is then never opened, and the setting reads as missing.
+std::optional<std::u16string> SettingsFileNotAFile();
+
 // The start-up check: the setting less its last character (the "\") names a file or folder.
 bool PatternFolderExists(const std::u16string& pattern_folder);
 

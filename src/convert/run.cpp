@@ -6,10 +6,12 @@
 
 #include "coding/soil_name_form.h"
 #include "coding/soil_tables.h"
+#include "common/deferred_outputs.h"
 #include "common/dest_path.h"
 #include "common/file_cache.h"
 #include "common/text_file.h"
 #include "convert/header_step.h"
+#include "convert/pattern_files.h"
 #include "convert/section_passes.h"
 #include "convert/sha256.h"
 #include "convert/source_check.h"
@@ -78,7 +80,7 @@ Destination PrepareDestination(const std::u16string& checked, RunHost& host,
 
 // Holds the pattern folder for the whole run, so that the tables the run looks at first are
 // the tables it writes, and no other run learns names in between. A folder that cannot be
-// locked (read-only, or no locks on its file system) is used without the lock.
+// locked is used without the lock only by a run that learns nothing (a read-only folder).
 void LockPatternFolder(const RunRequest& request, RunHost& host,
                        std::optional<platform::FolderLock>& lock) {
   const std::u16string& pattern_folder = request.pattern_folder;
@@ -97,8 +99,10 @@ void LockPatternFolder(const RunRequest& request, RunHost& host,
 }
 
 // Fails, before any output file is written, where the layer pass would fail on the tables:
-// a table it cannot read, user codes that run out, a table it would have to write and cannot.
-void CheckTablesBeforeWriting(const Survey& survey, const std::u16string& pattern_folder) {
+// a table it cannot read, user codes that run out, a table it would have to write and cannot,
+// a name its commit needs that is taken, a folder it cannot lock.
+void CheckTablesBeforeWriting(const Survey& survey, const std::u16string& pattern_folder,
+                              const platform::FolderLock& lock) {
   // What the layer pass will learn, found through the tables' indexes: a name is learned at
   // its first layer, except one holding "（", which no search finds again.
   std::set<std::u16string> learned;
@@ -121,6 +125,13 @@ void CheckTablesBeforeWriting(const Survey& survey, const std::u16string& patter
   if (const std::optional<std::u16string> path =
           coding::UnwritableTablePath(pattern_folder, !new_codes.empty())) {
     throw text::Failure(*path + u"\n" + coding::kCannotLearnMessage);
+  }
+  if (const std::optional<coding::BlockedName> blocked =
+          coding::BlockedCommitName(pattern_folder, !new_codes.empty())) {
+    throw text::Failure(blocked->path + u"\n" + blocked->why);
+  }
+  if (lock.state() != platform::FolderLock::State::kLocked) {
+    throw text::Failure(CannotLockMessage(pattern_folder, lock.reason()));
   }
 }
 
@@ -161,6 +172,10 @@ void Convert(const Survey& survey, const std::u16string& output_folder, const Ru
   // The soil tables and L23.txt are read once for the whole run, and checked against the
   // disk before every use.
   const common::FileCacheScope file_caches;
+  // A pipe or a folder under a table's name would hold the run, and the lock with it.
+  for (const std::u16string& path : PatternFilesNotFiles(request.pattern_folder)) {
+    throw text::Failure(path + kPatternFileNotAFileMessage);
+  }
   std::optional<platform::FolderLock> lock;
   LockPatternFolder(request, host, lock);
   // No other run writes the pattern folder while the lock is held: its files are looked at
@@ -168,9 +183,12 @@ void Convert(const Survey& survey, const std::u16string& output_folder, const Ru
   if (lock->state() == platform::FolderLock::State::kLocked) {
     common::KeepFolderSteady(request.pattern_folder);
   }
-  // What the run learns is held until the layer pass commits it.
-  const coding::TableLearning learning(request.pattern_folder);
-  CheckTablesBeforeWriting(survey, request.pattern_folder);
+  // What the run learns is held until the end, and so are the output files: the tables are
+  // committed first, then the outputs put in place, so that a run failing anywhere leaves both
+  // as they were, and an output never names a code the tables lack.
+  coding::TableLearning learning(request.pattern_folder);
+  common::DeferredOutputs outputs;
+  CheckTablesBeforeWriting(survey, request.pattern_folder, *lock);
   // The tables as they stand, for telling which new names may be variants of known ones.
   const std::string soil_table = TableForAdvice(request.pattern_folder, coding::kSoilTable);
   const std::string user_table = TableForAdvice(request.pattern_folder, coding::kUserSoilTable);
@@ -183,9 +201,21 @@ void Convert(const Survey& survey, const std::u16string& output_folder, const Ru
   wrote(PenetrationPass(survey, output_folder), {u"X5.TXT"});
   wrote(DepthTextPass(survey, output_folder), {u"X12.TXT"});
   wrote(SectionEPass(survey, output_folder, request.pattern_folder), {u"X6.TXT"});
+  if (request.before_commit) request.before_commit();
+  learning.Commit();
+  outputs.Publish();
 }
 
 }  // namespace
+
+std::u16string CannotLockMessage(const std::u16string& pattern_folder, std::u16string_view reason) {
+  return pattern_folder + platform::kLockFileName +
+         u"\nパターンフォルダをロックできないため、新しい土質名を学習できません（" +
+         std::u16string(reason) +
+         u"）。ほかの変換と同時に土質テーブルを書き換えないよう、ロックの使えるフォルダ"
+         u"（ローカルディスク、Windows の共有フォルダ、lockd の動いている NFS）で実行して"
+         u"ください。";
+}
 
 RunResult Run(const RunRequest& request, RunHost& host) {
   host.SetMessageLine(kProgressMessage);

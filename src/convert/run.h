@@ -4,6 +4,7 @@
 // folder, the header step and the four section passes.
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ inline constexpr char16_t kDestinationIsAFileMessage[] =
 inline constexpr char16_t kWaitingForTablesMessage[] =
     u"他の変換が土質テーブルを使っています。終わるのを待っています…";
 
+// The refusal of a run that would learn names where no lock can be had: the lock file, what
+// stops the lock, and where one can be had.
+std::u16string CannotLockMessage(const std::u16string& pattern_folder, std::u16string_view reason);
+
 // Every file a run may write into its destination folder.
 inline constexpr const char16_t* kOutputFiles[] = {u"CNT.TXT", u"Titl01.txt", u"Titl02.txt",
                                                    u"X1.TXT",  u"X3.TXT",     u"X5.TXT",
@@ -37,6 +42,9 @@ struct RunRequest {
   std::u16string pattern_folder;  // ends with "\"
   // How long the run waits for another run that holds the pattern folder.
   std::chrono::milliseconds lock_wait = std::chrono::seconds(60);
+  // Called once every output is written and before the tables' commit; for tests that play a
+  // program writing the tables meanwhile.
+  std::function<void()> before_commit = nullptr;
 };
 
 enum class RunOutcome {

@@ -8,6 +8,7 @@
 #include "coding/soil_name_form.h"
 #include "coding/soil_tables.h"
 #include "common/text_file.h"
+#include "convert/pattern_files.h"
 #include "convert/soil_name_forecast.h"
 #include "convert/source_file.h"
 #include "convert/survey_figures.h"
@@ -53,6 +54,7 @@ class SurveyChecker {
   std::vector<Finding> Check() {
     for (const Section& section : kSections) CheckSection(section);
     CheckMarkerLines();
+    CheckPatternFiles();
     CheckTablesWritable();
     std::vector<Finding> figures = figures_.TakeFindings();
     findings_.insert(findings_.end(), std::make_move_iterator(figures.begin()),
@@ -365,6 +367,20 @@ class SurveyChecker {
             coding::UnwritableTablePath(pattern_folder_, inserts_)) {
       Add(Severity::kError, "tables-unwritable", kLayerMarker, first_learned_line_,
           *path + u": " + coding::kCannotLearnMessage);
+    } else if (const std::optional<coding::BlockedName> blocked =
+                   coding::BlockedCommitName(pattern_folder_, inserts_)) {
+      Add(Severity::kError, "name-taken", kLayerMarker, first_learned_line_,
+          blocked->path + u": " + blocked->why);
+    }
+  }
+
+  // What the run reads from the pattern folder must be files it can open without waiting.
+  void CheckPatternFiles() {
+    if (pattern_folder_.empty()) return;
+    for (const std::u16string& path : PatternFilesNotFiles(pattern_folder_)) {
+      std::u16string message = path + kPatternFileNotAFileMessage;
+      message[path.size()] = u' ';
+      Add(Severity::kError, "not-a-file", u"", 0, std::move(message));
     }
   }
 

@@ -7,7 +7,7 @@
 //
 // Rules (the `rule` of a finding, stable for scripts):
 //   errors        utf8, not-cp932, body-past-end, short-header, bad-count, no-survey-data,
-//                 table-failure, tables-unwritable
+//                 table-failure, tables-unwritable, name-taken, not-a-file
 //   warnings      long-label, long-entry, n-value-cut, number-wraps, paren-in-name,
 //                 record-without-text, range-without-term, count-mid-record,
 //                 duplicate-section, body-over-marker, duplicate-code, similar-soil-name,

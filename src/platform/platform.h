@@ -78,6 +78,14 @@ bool CreateFolder(const std::u16string& path);
 std::int64_t FileSize(const std::u16string& path);
 bool RemoveFile(const std::u16string& path);
 
+// Why a file cannot be read, beside what the system says.
+enum class ReadRefusal { kNone, kCannotOpen, kFolder, kNotAFile, kReadError };
+// The bytes of the regular file under the path. It is opened without blocking, and anything
+// but a regular file (a FIFO, a device, a folder) is refused, never waited on: a stalled
+// network file or a pipe must not hold a run, and the lock with it, for ever. nullopt with
+// `refusal` set on failure; LastErrorText() then says why.
+std::optional<std::string> ReadRegularFile(const std::u16string& path, ReadRefusal& refusal);
+
 // What a look at a file's entry tells without reading the file. A write to the file, by this
 // process or any other, changes its size, one of its times or (a replacement) its identity;
 // only a rewrite that keeps the size within one tick of the file system's clock keeps all.
@@ -100,6 +108,14 @@ std::optional<FileStamp> StampOf(const std::u16string& path);
 // failure, with `target` as it was, `work` removed and LastErrorText() saying why.
 bool WriteReplacing(const std::u16string& target, const std::u16string& work,
                     std::string_view bytes, bool durable);
+// The two steps of WriteReplacing, for a caller that puts several files in place together
+// once all are written. WriteWorkFile makes `work` as above (with `durable` its data reach the
+// disk); false with `work` removed on failure. RenameOver puts it in place of `target`; with
+// `durable` the folder's entries reach the disk before it returns (those of every rename into
+// that folder made before); false with `work` left on failure.
+bool WriteWorkFile(const std::u16string& target, const std::u16string& work, std::string_view bytes,
+                   bool durable);
+bool RenameOver(const std::u16string& work, const std::u16string& target, bool durable);
 
 // The system's reason, in its words, for the last call of this layer that failed.
 std::u16string LastErrorText();
@@ -111,24 +127,32 @@ bool CanWrite(const std::u16string& path);
 // case ignored as the look-up ignores it, relative paths taken from the current folders.
 bool SamePath(const std::u16string& a, const std::u16string& b);
 
-// An exclusive lock of a folder among processes, held from construction to destruction and
-// given up by a process however it ends. POSIX locks the folder itself; Windows holds a
-// file of the folder, XKISHITU.LCK, that is removed when it is closed.
+// The file in a pattern folder whose first byte every edition locks: a byte-range lock
+// (fcntl on POSIX, LockFileEx on Windows) is what local disks, SMB and NFS servers carry, Wine
+// maps the Windows one onto the POSIX one, and it dies with its process. The file is made
+// when missing and never removed: removing it would let two runs lock two different files.
+inline constexpr char16_t kLockFileName[] = u"XKISHITU.LCK";
+
+// An exclusive lock of a folder among processes and editions, held from construction to
+// destruction and given up by a process however it ends.
 class FolderLock {
  public:
   enum class State {
     kLocked,
     kBusy,         // another process held the lock for all of `wait`
-    kUnavailable,  // the folder cannot be locked here (missing, read-only on Windows, ...)
+    kUnavailable,  // no lock can be had here; reason() says why
   };
   FolderLock(const std::u16string& folder, std::chrono::milliseconds wait);
   ~FolderLock();
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
   State state() const { return state_; }
+  // Why the folder cannot be locked, in the system's words; empty unless kUnavailable.
+  const std::u16string& reason() const { return reason_; }
 
  private:
   State state_ = State::kUnavailable;
+  std::u16string reason_;
   std::intptr_t handle_ = -1;
 };
 

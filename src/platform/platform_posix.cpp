@@ -1,7 +1,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -550,6 +549,43 @@ bool RemoveFile(const std::u16string& path) {
   return unlink(host->c_str()) == 0;
 }
 
+std::optional<std::string> ReadRegularFile(const std::u16string& path, ReadRefusal& refusal) {
+  refusal = ReadRefusal::kCannotOpen;
+  const std::optional<fs::path> host = Host(path);
+  if (!host) {
+    errno = ENOENT;
+    return std::nullopt;
+  }
+  const int fd = open(host->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    refusal = S_ISDIR(info.st_mode) ? ReadRefusal::kFolder : ReadRefusal::kNotAFile;
+    close(fd);
+    errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    return std::nullopt;
+  }
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(info.st_size));
+  char block[65536];
+  for (;;) {
+    const ssize_t n = read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      close(fd);
+      refusal = ReadRefusal::kReadError;
+      errno = error;
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    bytes.append(block, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  refusal = ReadRefusal::kNone;
+  return bytes;
+}
+
 namespace {
 
 // Writes all of `bytes` to `fd`; false with errno set on failure.
@@ -575,8 +611,8 @@ void SyncFolderOf(const fs::path& file) {
 
 }  // namespace
 
-bool WriteReplacing(const std::u16string& target, const std::u16string& work,
-                    std::string_view bytes, bool durable) {
+bool WriteWorkFile(const std::u16string& target, const std::u16string& work, std::string_view bytes,
+                   bool durable) {
   const std::optional<fs::path> to = Host(target);
   const std::optional<fs::path> from = Host(work);
   if (!to || !from) {
@@ -602,16 +638,37 @@ bool WriteReplacing(const std::u16string& target, const std::u16string& work,
     written = false;
     error = errno;
   }
-  // rename() replaces the entry under the target's name; a link standing there is not followed.
-  if (!written || std::rename(from->c_str(), to->c_str()) != 0) {
-    if (written) error = errno;
+  if (!written) {
     unlink(from->c_str());
     errno = error;
+  }
+  return written;
+}
+
+bool RenameOver(const std::u16string& work, const std::u16string& target, bool durable) {
+  const std::optional<fs::path> to = Host(target);
+  const std::optional<fs::path> from = Host(work);
+  if (!to || !from) {
+    errno = ENOENT;
     return false;
   }
+  // rename() replaces the entry under the target's name; a link standing there is not followed.
+  if (std::rename(from->c_str(), to->c_str()) != 0) return false;
   // The rename is the commit point. Syncing the folder makes it survive a power cut; when that
   // fails the new target is already in place, so the replacement still counts as done.
   if (durable) SyncFolderOf(*to);
+  return true;
+}
+
+bool WriteReplacing(const std::u16string& target, const std::u16string& work,
+                    std::string_view bytes, bool durable) {
+  if (!WriteWorkFile(target, work, bytes, durable)) return false;
+  if (!RenameOver(work, target, durable)) {
+    const int error = errno;
+    RemoveFile(work);
+    errno = error;
+    return false;
+  }
   return true;
 }
 
@@ -635,19 +692,62 @@ bool SamePath(const std::u16string& a, const std::u16string& b) {
   return EqualIgnoringAsciiCase(real_a.string(), real_b.string());
 }
 
+namespace {
+
+// Tries the lock of the lock file's first byte once: 0 when taken, else errno.
+int TryLockFirstByte(int fd) {
+  struct flock range {};
+  range.l_type = F_WRLCK;
+  range.l_whence = SEEK_SET;
+  range.l_start = 0;
+  range.l_len = 1;
+#if defined(F_OFD_SETLK)
+  // A lock of the open file, not of the process: a second holder in this process is kept out
+  // as well, and closing another descriptor of the file does not give it up.
+  if (fcntl(fd, F_OFD_SETLK, &range) == 0) return 0;
+  if (errno != EINVAL) return errno;
+  range.l_pid = 0;  // a kernel without such locks: the process's own
+#endif
+  return fcntl(fd, F_SETLK, &range) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
 FolderLock::FolderLock(const std::u16string& folder, std::chrono::milliseconds wait) {
-  const std::optional<fs::path> host = Host(folder);
-  if (!host) return;
-  const int fd = open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
+  std::u16string path = folder;
+  if (!path.empty() && path.back() != kSep) path += kSep;
+  path += kLockFileName;
+  const std::optional<fs::path> host = Host(path);
+  if (!host) {
+    reason_ = u"ドライブがありません";
+    return;
+  }
+  // Never blocks, never follows a link planted under the name.
+  const int fd = open(host->c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    reason_ = errno == EISDIR ? u"フォルダです" : LastErrorText();
+    return;
+  }
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    reason_ = u"通常のファイルではありません";
+    close(fd);
+    return;
+  }
   const auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    const int error = TryLockFirstByte(fd);
+    if (error == 0) {
       handle_ = fd;
       state_ = State::kLocked;
       return;
     }
-    if (errno != EWOULDBLOCK && errno != EINTR) break;  // no locks on this file system
+    if (error != EAGAIN && error != EACCES && error != EINTR) {
+      // ENOLCK, EBADF, EOPNOTSUPP...: this file system carries no locks (NFS without lockd).
+      errno = error;
+      reason_ = LastErrorText();
+      break;
+    }
     if (std::chrono::steady_clock::now() >= deadline) {
       state_ = State::kBusy;
       break;

@@ -242,17 +242,57 @@ std::optional<FileStamp> StampOf(const std::u16string& path) {
   return stamp;
 }
 
+std::optional<std::string> ReadRegularFile(const std::u16string& path, ReadRefusal& refusal) {
+  refusal = ReadRefusal::kCannotOpen;
+  if (path.empty()) {
+    SetLastError(ERROR_INVALID_NAME);
+    return std::nullopt;
+  }
+  if (FolderExists(path)) {
+    refusal = ReadRefusal::kFolder;
+    SetLastError(ERROR_DIRECTORY);
+    return std::nullopt;
+  }
+  const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  // A pipe, a console or a device would be waited on.
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    refusal = ReadRefusal::kNotAFile;
+    SetLastError(ERROR_BAD_FILE_TYPE);
+    return std::nullopt;
+  }
+  std::string bytes;
+  char block[65536];
+  for (;;) {
+    DWORD done = 0;
+    if (ReadFile(file, block, sizeof block, &done, nullptr) == 0) {
+      const DWORD error = GetLastError();
+      CloseHandle(file);
+      refusal = ReadRefusal::kReadError;
+      SetLastError(error);
+      return std::nullopt;
+    }
+    if (done == 0) break;
+    bytes.append(block, done);
+  }
+  CloseHandle(file);
+  refusal = ReadRefusal::kNone;
+  return bytes;
+}
+
 bool RemoveFile(const std::u16string& path) {
   return !path.empty() && DeleteFileW(Wide(path).c_str()) != 0;
 }
 
-bool WriteReplacing(const std::u16string& target, const std::u16string& work,
-                    std::string_view bytes, bool durable) {
+bool WriteWorkFile(const std::u16string& target, const std::u16string& work, std::string_view bytes,
+                   bool durable) {
   if (target.empty() || work.empty()) {
     SetLastError(ERROR_INVALID_NAME);
     return false;
   }
-  const std::wstring to = Wide(target);
   const std::wstring from = Wide(work);
   // A stale work file, or a link planted under its name, goes: DeleteFileW removes a reparse
   // point itself, never what it points at.
@@ -287,12 +327,30 @@ bool WriteReplacing(const std::u16string& target, const std::u16string& work,
     written = false;
     error = GetLastError();
   }
+  if (!written) {
+    DeleteFileW(from.c_str());
+    SetLastError(error);
+  }
+  return written;
+}
+
+bool RenameOver(const std::u16string& work, const std::u16string& target, bool durable) {
+  if (target.empty() || work.empty()) {
+    SetLastError(ERROR_INVALID_NAME);
+    return false;
+  }
   // MoveFileExW replaces the entry under the target's name; a link standing there is not
   // followed.
   const DWORD flags = MOVEFILE_REPLACE_EXISTING | (durable ? MOVEFILE_WRITE_THROUGH : 0);
-  if (!written || MoveFileExW(from.c_str(), to.c_str(), flags) == 0) {
-    if (written) error = GetLastError();
-    DeleteFileW(from.c_str());
+  return MoveFileExW(Wide(work).c_str(), Wide(target).c_str(), flags) != 0;
+}
+
+bool WriteReplacing(const std::u16string& target, const std::u16string& work,
+                    std::string_view bytes, bool durable) {
+  if (!WriteWorkFile(target, work, bytes, durable)) return false;
+  if (!RenameOver(work, target, durable)) {
+    const DWORD error = GetLastError();
+    DeleteFileW(Wide(work).c_str());
     SetLastError(error);
     return false;
   }
@@ -336,37 +394,66 @@ bool SamePath(const std::u16string& a, const std::u16string& b) {
 }
 
 FolderLock::FolderLock(const std::u16string& folder, std::chrono::milliseconds wait) {
-  if (folder.empty()) return;
+  if (folder.empty()) {
+    reason_ = u"フォルダがありません";
+    return;
+  }
   std::wstring path = Wide(folder);
   if (path.back() != L'\\' && path.back() != L'/') path += L'\\';
-  path += L"XKISHITU.LCK";
+  path += Wide(kLockFileName);
   const auto deadline = std::chrono::steady_clock::now() + wait;
+  auto out_of_time = [&] { return std::chrono::steady_clock::now() >= deadline; };
+  HANDLE file = INVALID_HANDLE_VALUE;
   for (;;) {
-    // Opened by one process at a time, and gone once that process closes it or ends.
-    const HANDLE file =
-        CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                    FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-      handle_ = reinterpret_cast<std::intptr_t>(file);
-      state_ = State::kLocked;
+    // Shared with every other run: what excludes is the lock of its first byte.
+    file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                       FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file != INVALID_HANDLE_VALUE) break;
+    const DWORD error = GetLastError();
+    // Earlier versions held the file open alone while they worked.
+    if (error != ERROR_SHARING_VIOLATION) {
+      const DWORD attributes = GetFileAttributesW(path.c_str());
+      reason_ =
+          attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+              ? u"フォルダです"
+              : LastErrorText();
       return;
     }
-    const DWORD error = GetLastError();
-    // A file held, or being removed, by another process; any other error (a folder that
-    // cannot be written) means no lock can be had here.
-    const bool held = error == ERROR_SHARING_VIOLATION ||
-                      (error == ERROR_ACCESS_DENIED &&
-                       GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES);
-    if (!held) return;
-    if (std::chrono::steady_clock::now() >= deadline) {
+    if (out_of_time()) {
       state_ = State::kBusy;
       return;
     }
     Sleep(10);
   }
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    reason_ = u"通常のファイルではありません";
+    CloseHandle(file);
+    return;
+  }
+  for (;;) {
+    OVERLAPPED first_byte{};
+    if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                   &first_byte) != 0) {
+      handle_ = reinterpret_cast<std::intptr_t>(file);
+      state_ = State::kLocked;
+      return;
+    }
+    if (GetLastError() != ERROR_LOCK_VIOLATION) {
+      reason_ = LastErrorText();
+      break;
+    }
+    if (out_of_time()) {
+      state_ = State::kBusy;
+      break;
+    }
+    Sleep(10);
+  }
+  CloseHandle(file);
 }
 
 FolderLock::~FolderLock() {
+  // Closing the handle gives the lock up; the file stays for the next run.
   if (state_ == State::kLocked) CloseHandle(reinterpret_cast<HANDLE>(handle_));
 }
 

@@ -3,6 +3,10 @@
 #include <filesystem>
 #include <sstream>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -199,6 +203,28 @@ TEST_F(CliTest, AMissingPatternFolderIsNamedAsTypedUnlessTheSettingGaveIt) {
     EXPECT_EQ(Cli(c.args), kExitRefused) << c.err;
     EXPECT_EQ(err_.str(), c.err);
     EXPECT_EQ(out_.str(), "");
+  }
+  EXPECT_FALSE(fs::exists(Host("OUT")));
+}
+
+// A settings file that is a folder, or a pipe that would never answer, is named and never
+// opened; the setting then reads as missing.
+TEST_F(CliTest, ASettingsFileThatIsNoFileIsNamedWithoutWaiting) {
+  const fs::path settings = dir_.path() / "sys" / "PatdatV5.ini";
+  for (const bool fifo : {false, true}) {
+    if (fifo) {
+#ifdef _WIN32
+      continue;
+#else
+      ASSERT_EQ(mkfifo(settings.c_str(), 0666), 0);
+#endif
+    } else {
+      fs::create_directories(settings);
+    }
+    EXPECT_EQ(Cli({"--yes", "D:\\IN\\source.ddf", "D:\\OUT"}), kExitRefused);
+    EXPECT_THAT(err_.str(), HasSubstr("PatdatV5.ini: 通常のファイルではありません\n"
+                                      " PATDAT の設定がありません.\n"));
+    fs::remove(settings);
   }
   EXPECT_FALSE(fs::exists(Host("OUT")));
 }

@@ -183,13 +183,28 @@ TEST_P(CachedRunTest, WritesWhatARunThatKeepsNothingWrites) {
     EXPECT_EQ(cached.result.learned[i].code, uncached.result.learned[i].code) << i;
     EXPECT_EQ(cached.result.learned[i].name, uncached.result.learned[i].name) << i;
   }
-  EXPECT_EQ(cached.marker, uncached.marker);
+  // A run that fails leaves the tables as they were when it holds what it learns until its
+  // commit; one that keeps nothing has written each record as it was made.
+  const bool failed = uncached.result.outcome == RunOutcome::kFailed;
+  const std::map<std::string, std::string> made = Tree(dir_ / "made");
+  auto expected_bytes = [&](const std::string& name) -> const std::string* {
+    if (failed && name.starts_with("PATDAT/")) {
+      const auto before = made.find(name);
+      return before == made.end() ? nullptr : &before->second;
+    }
+    const auto it = uncached.files.find(name);
+    return it == uncached.files.end() ? nullptr : &it->second;
+  };
+  EXPECT_EQ(cached.marker, failed ? false : uncached.marker);
   // Compared name by name, so that a difference names its file instead of printing megabytes.
-  ASSERT_EQ(cached.files.size(), uncached.files.size());
+  for (const auto& [name, bytes] : cached.files) {
+    if (name.ends_with("XKISHITU.LCK")) continue;
+    const std::string* expected = expected_bytes(name);
+    ASSERT_NE(expected, nullptr) << name;
+    EXPECT_TRUE(*expected == bytes) << "differs: " << name;
+  }
   for (const auto& [name, bytes] : uncached.files) {
-    const auto it = cached.files.find(name);
-    ASSERT_NE(it, cached.files.end()) << name;
-    EXPECT_TRUE(it->second == bytes) << "differs: " << name;
+    EXPECT_TRUE(cached.files.contains(name)) << name;
   }
 }
 

@@ -3,8 +3,13 @@
 
 #include "convert/run.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -130,7 +135,7 @@ TEST_F(RunTest, OutputGoesIntoTheCheckedFolderNotTheRawFieldText) {
   EXPECT_EQ(test::ReadBytes(Host("OUT/CNT.TXT")), "\r\n\r\n\r\n4   \r\n1\r\n\r\n\r\n\r\n\r\n\r\n");
 }
 
-TEST_F(RunTest, FailureAfterTheChecksIsReportedOnceAndKeepsWhatWasWritten) {
+TEST_F(RunTest, FailureAfterTheChecksIsReportedOnceAndLeavesTheDestinationAsItWas) {
   fs::remove(Table("L23.txt"));
   test::WriteBytes(Table("L23.txt"), test::SjisLines({"1,a,b"}));  // ends inside a record
   test::RecordingHost host(u"D:\\IN\\source.ddf", u"D:\\OUT");
@@ -147,8 +152,12 @@ TEST_F(RunTest, FailureAfterTheChecksIsReportedOnceAndKeepsWhatWasWritten) {
                             return c.find(U8(kCompletionMessage)) != std::string::npos;
                           }),
             0);
-  EXPECT_TRUE(fs::exists(Host("OUT/X12.TXT")));  // the passes before it stay
+  // The passes before it wrote work files only, removed again; the tables are as they were.
+  EXPECT_TRUE(fs::is_empty(Host("OUT")));
   EXPECT_FALSE(fs::exists(Table("XKISHITU.TMP")));
+  EXPECT_EQ(TableBytes("KISHITU.TXT"),
+            test::ReadBytes(fs::path(M2V_TEST_DATA_DIR) / "runs/full_run/patdat/KISHITU.TXT"));
+  EXPECT_FALSE(fs::exists(Marker()));
 }
 
 TEST_F(RunTest, MissingCodeTableIsAFailureBeforeAnyOutput) {
@@ -288,6 +297,113 @@ TEST_F(RunTest, RunWaitsForAnotherRunOnThePatternFolderAndGivesUpHavingWrittenNo
   other_run_ends.join();
   EXPECT_EQ(done.outcome, RunOutcome::kCompleted);
   EXPECT_THAT(patient.calls, ::testing::Contains("line " + U8(kWaitingForTablesMessage)));
+}
+
+// A program that takes no lock (an older one, an editor) writes a table between the run's
+// reading and its commit: the run refuses, having written neither table nor any output, and
+// the destination keeps what an earlier run left there.
+TEST_F(RunTest, TableChangedUnderneathStopsTheRunAndLeavesTablesAndDestinationAsTheyWere) {
+  fs::create_directories(Host("OUT"));
+  test::WriteBytes(Host("OUT/X1.TXT"), "earlier\r\n");
+  const std::string soil = TableBytes("KISHITU.TXT");
+  const std::string user = TableBytes("XKISHITU.TXT");
+  for (const char* changed : {"KISHITU.TXT", "XKISHITU.TXT"}) {
+    SCOPED_TRACE(changed);
+    const std::string other =
+        std::string(changed) == "KISHITU.TXT" ? "XKISHITU.TXT" : "KISHITU.TXT";
+    const std::string other_bytes = TableBytes(other);
+    std::string theirs;
+    RunRequest request{patdat};
+    request.before_commit = [&] {
+      theirs = TableBytes(changed) + test::SjisLines({"3999,他のプログラムの土,a,b,    ,0000"});
+      test::WriteBytes(Table(changed), theirs);
+    };
+    test::RecordingHost host(u"D:\\IN\\source.ddf", u"D:\\OUT");
+    EXPECT_EQ(convert::Run(request, host).outcome, RunOutcome::kFailed);
+    EXPECT_EQ(host.calls.back(), "failure D:\\PATDAT\\" + std::string(changed) + "\n" +
+                                     U8(coding::kTablesChangedMessage));
+    EXPECT_EQ(TableBytes(changed), theirs) << "what the other program wrote is kept";
+    EXPECT_EQ(TableBytes(other), other_bytes);
+    EXPECT_FALSE(fs::exists(Marker()));
+    EXPECT_EQ(std::distance(fs::directory_iterator(Host("OUT")), fs::directory_iterator()), 1)
+        << "no output and no work file";
+    EXPECT_EQ(test::ReadBytes(Host("OUT/X1.TXT")), "earlier\r\n");
+    test::WriteBytes(Table("KISHITU.TXT"), soil);
+    test::WriteBytes(Table("XKISHITU.TXT"), user);
+  }
+  // Nobody writes: the same run goes through and replaces the earlier output.
+  test::RecordingHost host(u"D:\\IN\\source.ddf", u"D:\\OUT");
+  EXPECT_EQ(RunWith(host).outcome, RunOutcome::kCompleted);
+  EXPECT_NE(test::ReadBytes(Host("OUT/X1.TXT")), "earlier\r\n");
+  EXPECT_NE(TableBytes("XKISHITU.TXT"), user);
+}
+
+// Something that is no file under the name of a file the run reads from the pattern folder
+// (it would hold the run, or fail it half way), or of a file its commit needs: `check` names
+// it as an error and the run refuses before its first output file, at once.
+TEST_F(RunTest, WhatIsNoFileUnderANameTheRunNeedsIsAnErrorOfCheckAndOfTheRunAlike) {
+  enum class Kind { kFolder, kFifo };
+  struct Case {
+    const char* name;
+    Kind kind;
+    const char* rule;  // of `check`
+  };
+  std::vector<Case> cases;
+  for (const char* name : {"L4.TXT", "L1.TXT", "KISHITU.TXT", "XKISHITU.TXT", "L23.txt"}) {
+    cases.push_back({name, Kind::kFolder, "not-a-file"});
+#ifndef _WIN32
+    cases.push_back({name, Kind::kFifo, "not-a-file"});
+#endif
+  }
+  for (const char* name : {"KISHITU.TMP", "XKISHITU.TMP", "XKISHITU.LCK"}) {
+    cases.push_back({name, Kind::kFolder, "name-taken"});
+  }
+#ifndef _WIN32
+  cases.push_back({"XKISHITU.LCK", Kind::kFifo, "name-taken"});
+#endif
+  const std::string survey = test::ReadBytes(Host("IN/source.ddf"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.kind == Kind::kFolder ? " folder" : " fifo"));
+    const fs::path entry = Table(c.name);
+    const std::string kept = fs::exists(entry) ? TableBytes(c.name) : "";
+    fs::remove(entry);
+    if (c.kind == Kind::kFolder) {
+      fs::create_directory(entry);
+    } else {
+#ifndef _WIN32
+      ASSERT_EQ(mkfifo(entry.c_str(), 0666), 0);
+#endif
+    }
+    const std::vector<Finding> findings = CheckSurvey(survey, patdat);
+    const std::string named = "D:\\PATDAT\\" + std::string(c.name);
+    EXPECT_TRUE(std::any_of(findings.begin(), findings.end(), [&](const Finding& f) {
+      return f.severity == Severity::kError && f.rule == c.rule && U8(f.message).starts_with(named);
+    }));
+    test::RecordingHost host(u"D:\\IN\\source.ddf", u"D:\\OUT");
+    host.answers = {true};
+    EXPECT_EQ(convert::Run({patdat, std::chrono::seconds(30)}, host).outcome, RunOutcome::kFailed);
+    EXPECT_THAT(host.calls.back(), ::testing::StartsWith("failure " + named + "\n"));
+    EXPECT_TRUE(fs::is_empty(Host("OUT")));
+    EXPECT_FALSE(fs::exists(Marker()));
+    fs::remove(entry);
+    if (!kept.empty()) test::WriteBytes(entry, kept);
+  }
+}
+
+// Where no lock can be had (here a folder under the lock file's name), a run that learns
+// nothing still converts: a pattern folder that cannot be locked keeps serving as it is.
+TEST_F(RunTest, RunThatLearnsNothingGoesOnWhereTheFolderCannotBeLocked) {
+  test::RecordingHost first(u"D:\\IN\\source.ddf", u"D:\\OUT");
+  first.answers = {true};
+  ASSERT_EQ(RunWith(first).outcome, RunOutcome::kCompleted);
+  const std::string soil = TableBytes("KISHITU.TXT");
+  const std::string user = TableBytes("XKISHITU.TXT");
+  fs::remove(Table("XKISHITU.LCK"));
+  fs::create_directory(Table("XKISHITU.LCK"));
+  test::RecordingHost again(u"D:\\IN\\source.ddf", u"D:\\OUT");
+  EXPECT_EQ(RunWith(again).outcome, RunOutcome::kCompleted);
+  EXPECT_EQ(TableBytes("KISHITU.TXT"), soil);
+  EXPECT_EQ(TableBytes("XKISHITU.TXT"), user);
 }
 
 // A survey kept under the name of a file the run writes, in the destination: the run would

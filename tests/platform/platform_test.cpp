@@ -1,5 +1,9 @@
 #include "platform/platform.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -190,10 +194,40 @@ TEST_F(FilesTest, FolderLockIsHeldByOneHolderAtATime) {
     const FolderLock second(At(u"PATDAT"), std::chrono::milliseconds(30));
     EXPECT_EQ(second.state(), State::kBusy);
   }
-  EXPECT_TRUE(fs::is_empty(Host("PATDAT"))) << "no lock file is left behind";
+  // Removing the file would let a run that opened it before lock a file no other run sees.
+  EXPECT_TRUE(fs::is_regular_file(Host("PATDAT/XKISHITU.LCK"))) << "the lock file stays";
   const FolderLock again(At(u"PATDAT"), std::chrono::milliseconds(0));
   EXPECT_EQ(again.state(), State::kLocked);
   EXPECT_EQ(FolderLock(At(u"MISSING"), std::chrono::milliseconds(0)).state(), State::kUnavailable);
+}
+
+// A name that can never be locked is said to be so at once, with why, however long the caller
+// would wait for a holder.
+TEST_F(FilesTest, FolderLockNamesWhatTakesTheLockFilesNameAtOnce) {
+  fs::create_directories(Host("PATDAT/XKISHITU.LCK"));
+  const auto started = std::chrono::steady_clock::now();
+  const FolderLock lock(At(u"PATDAT"), std::chrono::seconds(30));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  EXPECT_EQ(lock.state(), FolderLock::State::kUnavailable);
+  EXPECT_EQ(lock.reason(), u"フォルダです");
+}
+
+// Only regular files are read; a folder (and on POSIX a FIFO, which would block) is refused.
+TEST_F(FilesTest, ReadRegularFileRefusesWhatIsNoFileWithoutWaiting) {
+  WriteBytes(Host("L4.TXT"), "a,b\r\n");
+  fs::create_directories(Host("L1.TXT"));
+  ReadRefusal refusal = ReadRefusal::kNone;
+  EXPECT_EQ(ReadRegularFile(At(u"L4.TXT"), refusal), std::optional<std::string>("a,b\r\n"));
+  EXPECT_EQ(refusal, ReadRefusal::kNone);
+  EXPECT_EQ(ReadRegularFile(At(u"L1.TXT"), refusal), std::nullopt);
+  EXPECT_EQ(refusal, ReadRefusal::kFolder);
+  EXPECT_EQ(ReadRegularFile(At(u"MISSING.TXT"), refusal), std::nullopt);
+  EXPECT_EQ(refusal, ReadRefusal::kCannotOpen);
+#ifndef _WIN32
+  ASSERT_EQ(mkfifo(Host("L23.txt").c_str(), 0666), 0);
+  EXPECT_EQ(ReadRegularFile(At(u"L23.txt"), refusal), std::nullopt);
+  EXPECT_EQ(refusal, ReadRefusal::kNotAFile);
+#endif
 }
 
 TEST_F(FilesTest, NonAsciiNamesReachTheSameHostEntries) {

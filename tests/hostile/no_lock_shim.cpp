@@ -1,0 +1,74 @@
+// Preloaded into the converter, makes every record lock fail as on an NFS mount without a
+// lock daemon: F_SETLK, F_SETLKW and their open-file forms answer ENOLCK (or the errno named
+// by M2V_LOCK_ERRNO: "EBADF", "EOPNOTSUPP"). Every other fcntl goes through.
+
+#include <dlfcn.h>
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+using Fcntl = int (*)(int, int, ...);
+
+bool IsLockCommand(int cmd) {
+  switch (cmd) {
+    case F_SETLK:
+    case F_SETLKW:
+#if defined(F_OFD_SETLK)
+    case F_OFD_SETLK:
+    case F_OFD_SETLKW:
+#endif
+      return true;
+    default:
+      return false;
+  }
+}
+
+int LockErrno() {
+  const char* name = std::getenv("M2V_LOCK_ERRNO");
+  if (name != nullptr && std::strcmp(name, "EBADF") == 0) return EBADF;
+  if (name != nullptr && std::strcmp(name, "EOPNOTSUPP") == 0) return EOPNOTSUPP;
+  return ENOLCK;
+}
+
+int Forward(const char* symbol, int fd, int cmd, void* arg) {
+  static Fcntl real = nullptr;
+  if (real == nullptr) real = reinterpret_cast<Fcntl>(dlsym(RTLD_NEXT, symbol));
+  return real(fd, cmd, arg);
+}
+
+}  // namespace
+
+extern "C" {
+
+// The argument of every command is one word, an int or a pointer; passing it on as a pointer
+// keeps it whole.
+int fcntl(int fd, int cmd, ...) {
+  va_list args;
+  va_start(args, cmd);
+  void* arg = va_arg(args, void*);
+  va_end(args);
+  if (IsLockCommand(cmd)) {
+    errno = LockErrno();
+    return -1;
+  }
+  return Forward("fcntl", fd, cmd, arg);
+}
+
+int fcntl64(int fd, int cmd, ...) {
+  va_list args;
+  va_start(args, cmd);
+  void* arg = va_arg(args, void*);
+  va_end(args);
+  if (IsLockCommand(cmd)) {
+    errno = LockErrno();
+    return -1;
+  }
+  return Forward("fcntl64", fd, cmd, arg);
+}
+
+}  // extern "C"

@@ -1,7 +1,8 @@
 // Reads the Windows window from outside, as a person reads it, for scripts/test-windows:
 //   window_probe text ID   the text of the window's control ID (Text1 is 110, Label3 115)
 //   window_probe at X Y    the control ID on top at the client point (X, Y)
-//   window_probe box       the title, text and buttons of the message box over it, a line each
+//   window_probe box       the title, text and buttons of the message box over it (or of the
+//                          program's box standing alone before the window shows), a line each
 // Prints UTF-8; exit status 1 when there is no such window.
 
 #include <windows.h>
@@ -59,7 +60,14 @@ int wmain(int argc, wchar_t** argv) {
   if (std::wcscmp(argv[1], L"box") == 0) {
     for (HWND box = FindWindowW(L"#32770", nullptr); box != nullptr;
          box = FindWindowExW(nullptr, box, L"#32770", nullptr)) {
-      if (GetWindow(box, GW_OWNER) != form || !IsWindowVisible(box)) continue;
+      if (!IsWindowVisible(box)) continue;
+      // Before the window is shown its boxes stand alone: the program's own, with no owner.
+      DWORD form_process = 0;
+      DWORD box_process = 0;
+      GetWindowThreadProcessId(form, &form_process);
+      GetWindowThreadProcessId(box, &box_process);
+      const HWND owner = GetWindow(box, GW_OWNER);
+      if (owner != form && (owner != nullptr || box_process != form_process)) continue;
       Print(TextOf(box));
       EnumChildWindows(box, &PrintChildren, 0);
       return 0;

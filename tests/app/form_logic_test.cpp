@@ -183,7 +183,7 @@ TEST_F(FormLogicTest, ASettingWithoutItsFinalBackslashOpensTheWindowAsTheCliRuns
 // file written is the one every later start reads.
 TEST_F(FormLogicTest, FirstStartPicksThePatternFolderAndWritesTheSetting) {
   fs::remove(drives_.sysdir() / "PatdatV5.ini");
-  fs::create_directories(D("現場/PATDAT"));
+  fs::create_directories(D(fs::path(u"現場") / "PATDAT"));
   ScriptedView view;
   view.answers = {true};
   view.picked = {At(u"現場\\PATDAT")};

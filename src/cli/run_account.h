@@ -36,8 +36,9 @@ std::optional<std::u16string> ReportPathProblem(const std::u16string& report,
                                                 const std::vector<std::u16string>& output_folders,
                                                 const std::u16string& pattern_folder);
 
-// Refuses a report path as ReportPathProblem does, then writes the report's head there, so
-// that a report that cannot be written stops the command before anything is converted.
+// Refuses a report path as ReportPathProblem does, makes the folders it lacks, then writes the
+// report's head there, so that a report that cannot be written stops the command before
+// anything is converted.
 // False after printing why.
 bool StartReport(const std::u16string& report, const std::vector<std::u16string>& sources,
                  const std::vector<std::u16string>& output_folders,

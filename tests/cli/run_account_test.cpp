@@ -149,12 +149,31 @@ TEST_F(RunAccountTest, ABatchReportHoldsEverySurvey) {
                       })));
   EXPECT_THAT(report, ::testing::HasSubstr(Sjis("変換元: D:\\IN\\A.ddf\r\n")));
 
-  // A report that cannot be written stops the command before anything is converted.
-  EXPECT_EQ(Cli({"--patdat", "D:\\PATDAT", "--yes", "--report", "D:\\NO\\SUCH\\report.txt",
+  // A report that cannot be written stops the command before anything is converted: a
+  // level of its folder is a file.
+  EXPECT_EQ(Cli({"--patdat", "D:\\PATDAT", "--yes", "--report", "D:\\IN\\A.ddf\\SUB\\report.txt",
                  "D:\\IN\\A.ddf", "D:\\NEW\\A"}),
             kExitUsage);
-  EXPECT_THAT(err_.str(), ::testing::HasSubstr("D:\\NO\\SUCH\\report.txt"));
+  EXPECT_THAT(err_.str(), ::testing::HasSubstr("D:\\IN\\A.ddf"));
+  EXPECT_THAT(err_.str(), ::testing::HasSubstr("--report のファイルを作成できません"));
   EXPECT_FALSE(std::filesystem::exists(Host("NEW")));
+}
+
+// A report may go into folders that do not exist yet, in one run and in a batch: they are
+// made, levels deep, before anything is converted.
+TEST_F(RunAccountTest, AReportMakesTheFoldersItLacks) {
+  ASSERT_EQ(Cli({"--patdat", "D:\\PATDAT", "--yes", "--report", "D:\\REPORTS\\2026\\one.txt",
+                 "D:\\IN\\A.ddf", "D:\\OUT\\A"}),
+            0)
+      << err_.str();
+  EXPECT_THAT(test::ReadBytes(Host("REPORTS/2026/one.txt")),
+              ::testing::HasSubstr(Sjis("変換元: D:\\IN\\A.ddf\r\n")));
+  ASSERT_EQ(Cli({"batch", "--into", "D:\\OUT", "--patdat", "D:\\PATDAT", "--report",
+                 "D:\\SURVEY\\report.txt", "D:\\IN\\A.ddf"}),
+            0)
+      << err_.str();
+  EXPECT_THAT(test::ReadBytes(Host("SURVEY/report.txt")),
+              ::testing::HasSubstr(Sjis("結果: 変換完了\r\n")));
 }
 
 // Each of these reports would have replaced data the user keeps: the command refuses it

@@ -42,6 +42,27 @@ install(FILES ${m2v_generated}/changelog.gz ${m2v_packaging}/linux/copyright
               ${PROJECT_SOURCE_DIR}/docs/guide-ja.md
         DESTINATION ${m2v_doc_dir})
 
+# The guide rendered for a browser, as the Windows packages carry it. Off by default: it needs
+# cmark-gfm, which only scripts/package installs.
+option(M2V_GUIDE_HTML "Install the guide rendered to HTML (needs cmark-gfm)" OFF)
+if(M2V_GUIDE_HTML)
+  find_program(M2V_CMARK_GFM cmark-gfm REQUIRED)
+  add_custom_command(OUTPUT ${m2v_generated}/guide-ja.html
+                     COMMAND ${m2v_packaging}/render-guide ${PROJECT_SOURCE_DIR}/docs/guide-ja.md
+                             ${m2v_generated}/guide-ja.html
+                     DEPENDS ${PROJECT_SOURCE_DIR}/docs/guide-ja.md ${m2v_packaging}/render-guide
+                     VERBATIM)
+  add_custom_target(m2v_guide_html ALL DEPENDS ${m2v_generated}/guide-ja.html)
+  install(FILES ${m2v_generated}/guide-ja.html DESTINATION ${m2v_doc_dir})
+endif()
+
+# A sample survey and pattern folder to start from. Installed read-only under /usr: the window
+# offers to copy the pattern folder, the tables are never learned into where they lie.
+install(FILES ${PROJECT_SOURCE_DIR}/samples/HOLE1.ddf
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/mirta2vesk/samples)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/PATDAT
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/mirta2vesk/samples)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME mirta2vesk)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

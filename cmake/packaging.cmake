@@ -62,6 +62,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/samples/HOLE1.ddf
         DESTINATION ${CMAKE_INSTALL_DATADIR}/mirta2vesk/samples)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/PATDAT
         DESTINATION ${CMAKE_INSTALL_DATADIR}/mirta2vesk/samples)
+install(FILES ${m2v_packaging}/linux/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME mirta2vesk)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME mirta2vesk)

@@ -77,7 +77,8 @@ package reads, and codes every soil name through the soil tables of a pattern
 folder, which learn the names they did not know.
 .
 The package holds the window (mirta2vesk), the command line (mirta2vesk-cli)
-with its check and batch commands, and a guide for users in Japanese.")
+with its check and batch commands, a guide for users in Japanese (HTML and
+Markdown), and a sample survey with a sample pattern folder to copy.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -19,13 +19,14 @@ endif()
 
 # Debian keeps manual pages and the changelog compressed, without a time stamp in the gzip
 # header so that the same sources give the same package. The changelog's date honours
-# SOURCE_DATE_EPOCH.
+# SOURCE_DATE_EPOCH, read at each configure: the compressed changelog follows the one written
+# then, not only its template.
 string(TIMESTAMP m2v_changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
 configure_file(${m2v_packaging}/linux/changelog.in ${m2v_generated}/changelog @ONLY)
 set(m2v_compressed ${m2v_generated}/changelog.gz)
 add_custom_command(OUTPUT ${m2v_generated}/changelog.gz
-                   COMMAND gzip -9nf changelog
-                   DEPENDS ${m2v_packaging}/linux/changelog.in
+                   COMMAND gzip -9nfk changelog
+                   DEPENDS ${m2v_generated}/changelog
                    WORKING_DIRECTORY ${m2v_generated} VERBATIM)
 foreach(page ${m2v_manual_pages})
   add_custom_command(OUTPUT ${m2v_generated}/${page}.gz

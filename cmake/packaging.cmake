@@ -19,13 +19,14 @@ endif()
 
 # Debian keeps manual pages and the changelog compressed, without a time stamp in the gzip
 # header so that the same sources give the same package. The changelog's date honours
-# SOURCE_DATE_EPOCH.
+# SOURCE_DATE_EPOCH, read at each configure: the compressed changelog follows the one written
+# then, not only its template.
 string(TIMESTAMP m2v_changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
 configure_file(${m2v_packaging}/linux/changelog.in ${m2v_generated}/changelog @ONLY)
 set(m2v_compressed ${m2v_generated}/changelog.gz)
 add_custom_command(OUTPUT ${m2v_generated}/changelog.gz
-                   COMMAND gzip -9nf changelog
-                   DEPENDS ${m2v_packaging}/linux/changelog.in
+                   COMMAND gzip -9nfk changelog
+                   DEPENDS ${m2v_generated}/changelog
                    WORKING_DIRECTORY ${m2v_generated} VERBATIM)
 foreach(page ${m2v_manual_pages})
   add_custom_command(OUTPUT ${m2v_generated}/${page}.gz
@@ -42,6 +43,29 @@ install(FILES ${m2v_generated}/changelog.gz ${m2v_packaging}/linux/copyright
               ${PROJECT_SOURCE_DIR}/docs/guide-ja.md
         DESTINATION ${m2v_doc_dir})
 
+# The guide rendered for a browser, as the Windows packages carry it. Off by default: it needs
+# cmark-gfm, which only scripts/package installs.
+option(M2V_GUIDE_HTML "Install the guide rendered to HTML (needs cmark-gfm)" OFF)
+if(M2V_GUIDE_HTML)
+  find_program(M2V_CMARK_GFM cmark-gfm REQUIRED)
+  add_custom_command(OUTPUT ${m2v_generated}/guide-ja.html
+                     COMMAND ${m2v_packaging}/render-guide ${PROJECT_SOURCE_DIR}/docs/guide-ja.md
+                             ${m2v_generated}/guide-ja.html
+                     DEPENDS ${PROJECT_SOURCE_DIR}/docs/guide-ja.md ${m2v_packaging}/render-guide
+                     VERBATIM)
+  add_custom_target(m2v_guide_html ALL DEPENDS ${m2v_generated}/guide-ja.html)
+  install(FILES ${m2v_generated}/guide-ja.html DESTINATION ${m2v_doc_dir})
+endif()
+
+# A sample survey and pattern folder to start from. Installed read-only under /usr: the window
+# offers to copy the pattern folder, the tables are never learned into where they lie.
+install(FILES ${PROJECT_SOURCE_DIR}/samples/HOLE1.ddf
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/mirta2vesk/samples)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/PATDAT
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/mirta2vesk/samples)
+install(FILES ${m2v_packaging}/linux/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME mirta2vesk)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME mirta2vesk)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -54,7 +78,8 @@ package reads, and codes every soil name through the soil tables of a pattern
 folder, which learn the names they did not know.
 .
 The package holds the window (mirta2vesk), the command line (mirta2vesk-cli)
-with its check and batch commands, and a guide for users in Japanese.")
+with its check and batch commands, a guide for users in Japanese (HTML and
+Markdown), and a sample survey with a sample pattern folder to copy.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -88,8 +88,7 @@ bool MatchesPattern(std::u16string_view name, std::u16string_view pattern) {
   return p == pattern.size();
 }
 
-std::u16string InstalledSamplePatternFolder() {
-  const std::u16string program = platform::ProgramFolder();
+std::u16string InstalledSamplePatternFolder(const std::u16string& program) {
   if (program.empty()) return {};
   for (const std::u16string& folder :
        {program + u"\\samples\\PATDAT", program + u"\\..\\share\\mirta2vesk\\samples\\PATDAT"}) {

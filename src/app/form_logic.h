@@ -12,6 +12,7 @@
 
 #include "app/form_view.h"
 #include "convert/run_host.h"
+#include "platform/platform.h"
 
 namespace m2v::app {
 
@@ -30,7 +31,8 @@ inline constexpr char16_t kCannotSetMessage[] = u"パターンフォルダを設
 
 // Where the packages put the sample pattern folder: beside the program (Windows), or in
 // the data folder of its prefix (/usr/share/mirta2vesk on Debian); empty when neither has it.
-std::u16string InstalledSamplePatternFolder();
+std::u16string InstalledSamplePatternFolder(
+    const std::u16string& program_folder = platform::ProgramFolder());
 
 class FormLogic : private convert::RunHost {
  public:

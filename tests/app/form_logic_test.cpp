@@ -255,6 +255,20 @@ TEST_F(FormLogicTest, FirstStartCopiesTheSampleTablesOnlyWhereTheFolderHasNone) 
   }
 }
 
+// Where the packages put the sample: beside the program (Windows) or in the prefix's data
+// folder (Debian, the program in <prefix>/bin).
+TEST_F(FormLogicTest, TheInstalledSampleIsFoundWhereThePackagesPutIt) {
+  fs::create_directories(D("WIN/samples/PATDAT"));
+  fs::create_directories(D("usr/bin"));
+  fs::create_directories(D("usr/share/mirta2vesk/samples/PATDAT"));
+  fs::create_directories(D("BARE"));
+  EXPECT_EQ(InstalledSamplePatternFolder(At(u"WIN")), At(u"WIN\\samples\\PATDAT"));
+  EXPECT_EQ(InstalledSamplePatternFolder(At(u"usr\\bin")),
+            At(u"usr\\share\\mirta2vesk\\samples\\PATDAT"));
+  EXPECT_EQ(InstalledSamplePatternFolder(At(u"BARE")), u"");
+  EXPECT_EQ(InstalledSamplePatternFolder(u""), u"");
+}
+
 TEST_F(FormLogicTest, StartUpShowsTheCurrentFolderInBothHalves) {
   for (const char* name : {"a.ddf", "B.DDF", "c.txt", "d.ddf.bak", "e.Ddf", "ddf"}) {
     test::WriteBytes(D("SURVEY") / name, "x");

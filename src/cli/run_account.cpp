@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "cli/command_support.h"
+#include "common/folder_levels.h"
 #include "common/text_file.h"
 #include "common/version.h"
 #include "convert/sha256.h"
@@ -34,27 +35,6 @@ std::u16string OneLine(std::u16string text) {
     if (c == u'\n' || c == u'\r') c = u' ';
   }
   return text;
-}
-
-// Makes the folders above the report that are missing, so that a report may go into a folder
-// of its own. The levels are found upwards from the file and made downwards, so that a share
-// root (\\server\share) is never made. Throws text::Failure naming the level that cannot be
-// made.
-void CreateReportFolders(const std::u16string& report) {
-  std::vector<std::u16string> missing;
-  std::u16string level = platform::FullPath(report);
-  for (std::size_t slash = level.find_last_of(u'\\'); slash != std::u16string::npos && slash > 2;
-       slash = level.find_last_of(u'\\')) {
-    level.resize(slash);
-    if (platform::FolderExists(level)) break;
-    missing.push_back(level);
-  }
-  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    if (!platform::CreateFolder(*it)) {
-      throw text::Failure(*it + u"\nフォルダを作成できません。（" + platform::LastErrorText() +
-                          u"）");
-    }
-  }
 }
 
 }  // namespace
@@ -143,7 +123,8 @@ bool StartReport(const std::u16string& report, const std::vector<std::u16string>
     return false;
   }
   try {
-    CreateReportFolders(report);
+    const std::u16string full = platform::FullPath(report);
+    common::MakeFolderLevels(full.substr(0, full.find_last_of(u'\\')));
     WriteReport(report, pattern_folder, {}, std::chrono::system_clock::now());
   } catch (const text::Failure& failure) {
     std::u16string message = failure.message();

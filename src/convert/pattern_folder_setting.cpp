@@ -1,5 +1,6 @@
 #include "convert/pattern_folder_setting.h"
 
+#include "common/folder_levels.h"
 #include "common/text_file.h"
 #include "platform/platform.h"
 #include "text/failure.h"
@@ -48,16 +49,6 @@ PatternFolderSetting FindSetting(const std::vector<std::u16string>& files, bool 
   return {};
 }
 
-// Makes the folder and every missing level above it.
-bool MakeFolders(const std::u16string& folder) {
-  if (platform::FolderExists(folder)) return true;
-  const std::size_t slash = folder.find_last_of(u"\\/");
-  if (slash != std::u16string::npos && slash > 2 && !MakeFolders(folder.substr(0, slash))) {
-    return false;
-  }
-  return platform::CreateFolder(folder);
-}
-
 }  // namespace
 
 std::vector<std::u16string> SettingFiles() {
@@ -102,12 +93,8 @@ std::u16string WritePatternFolder(const std::u16string& pattern_folder,
   if (line.find(u',') != std::u16string::npos) line = u"\"" + line + u"\"";
   std::u16string reason;
   for (const std::u16string& file : files) {
-    const std::size_t slash = file.find_last_of(u'\\');
-    if (!MakeFolders(file.substr(0, slash))) {
-      reason = file + u"\n" + platform::LastErrorText();
-      continue;
-    }
     try {
+      common::MakeFolderLevels(file.substr(0, file.find_last_of(u'\\')));
       common::TextWriter writer = common::TextWriter::Create(file);
       writer.WriteLine(u"PATDAT");
       writer.WriteLine(line);

@@ -72,6 +72,15 @@ void WriteSetting(const fs::path& sysdir, std::string_view line2) {
   test::WriteBytes(sysdir / "PatdatV5.ini", "PATDAT\r\n" + std::string(line2) + "\r\n");
 }
 
+// The main window the program opened, when it is on the screen.
+app::Form1* OpenForm() {
+  app::Form1* form = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top->isVisible()) form = qobject_cast<app::Form1*>(top);
+  }
+  return form;
+}
+
 // A window made as the program makes it, with its message boxes scripted.
 struct Window {
   test::ScriptedBoxes boxes;
@@ -280,10 +289,7 @@ void Form1Test::firstStartPicksThePatternFolder() {
   boxes.picked = {QString::fromStdU16String(D("PATDAT").u16string())};
   bool checked = false;
   QTimer::singleShot(0, [&] {
-    app::Form1* form = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      if (top->isVisible()) form = qobject_cast<app::Form1*>(top);
-    }
+    app::Form1* form = OpenForm();
     QVERIFY(form != nullptr);
     QCOMPARE(form->patternFolder(), std::u16string(u"D:\\PATDAT\\"));
     checked = true;
@@ -299,9 +305,7 @@ void Form1Test::aSettingWithoutItsFinalBackslashOpensTheWindow() {
   WriteSetting(drives_->sysdir(), "D:\\PATDAT");
   test::ScriptedBoxes boxes;
   QTimer::singleShot(0, [] {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      if (top->isVisible()) top->close();
-    }
+    if (app::Form1* form = OpenForm()) form->close();
   });
   QCOMPARE(app::RunMainWindow(boxes), 0);
   QVERIFY(boxes.shown.empty());
@@ -318,10 +322,7 @@ void Form1Test::startUpShowsTheCurrentFolderAndEndsWithTheWindow() {
   test::ScriptedBoxes boxes;
   bool checked = false;
   QTimer::singleShot(0, [&] {
-    app::Form1* form = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      if (top->isVisible()) form = qobject_cast<app::Form1*>(top);
-    }
+    app::Form1* form = OpenForm();
     QVERIFY(form != nullptr);
     const QRect screen = form->screen()->geometry();
     QCOMPARE(form->pos(), QPoint((screen.width() - 606) / 2, (screen.height() - 433) / 2));

@@ -117,14 +117,14 @@ TEST_F(SettingFilesTest, WhereTheSystemFolderCannotBeWrittenTheUsersOwnIsMade) {
   EXPECT_EQ(test::ReadBytes(User()), "PATDAT\r\nD:\\PATDAT\\\r\n");
   EXPECT_EQ(ReadPatternFolder(files_), u"D:\\PATDAT\\");
 
-  // Nowhere to write: the failure names the last place tried.
+  // Nowhere to write: the failure names the level of the last place tried that stood in the way.
   fs::remove_all(dir_ / "d" / "USER");
   test::WriteBytes(dir_ / "d" / "USER", "");
   try {
     WritePatternFolder(u"D:\\PATDAT", files_);
     FAIL() << "written nowhere, yet no failure";
   } catch (const text::Failure& failure) {
-    EXPECT_NE(failure.message().find(u"D:\\USER\\mirta2vesk"), std::u16string::npos);
+    EXPECT_EQ(failure.message().substr(0, 8), u"D:\\USER\n");
   }
 }
 

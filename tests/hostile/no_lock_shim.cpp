@@ -35,10 +35,14 @@ int LockErrno() {
   return ENOLCK;
 }
 
-int Forward(const char* symbol, int fd, int cmd, void* arg) {
-  static Fcntl real = nullptr;
-  if (real == nullptr) real = reinterpret_cast<Fcntl>(dlsym(RTLD_NEXT, symbol));
-  return real(fd, cmd, arg);
+// A lock command fails; every other goes on to the C library's `symbol`.
+int Intercept(const char* symbol, int fd, int cmd, void* arg) {
+  if (IsLockCommand(cmd)) {
+    errno = LockErrno();
+    return -1;
+  }
+  // Looked up on each call: the two entry points are two symbols, and a test makes few calls.
+  return reinterpret_cast<Fcntl>(dlsym(RTLD_NEXT, symbol))(fd, cmd, arg);
 }
 
 }  // namespace
@@ -52,11 +56,7 @@ int fcntl(int fd, int cmd, ...) {
   va_start(args, cmd);
   void* arg = va_arg(args, void*);
   va_end(args);
-  if (IsLockCommand(cmd)) {
-    errno = LockErrno();
-    return -1;
-  }
-  return Forward("fcntl", fd, cmd, arg);
+  return Intercept("fcntl", fd, cmd, arg);
 }
 
 int fcntl64(int fd, int cmd, ...) {
@@ -64,11 +64,7 @@ int fcntl64(int fd, int cmd, ...) {
   va_start(args, cmd);
   void* arg = va_arg(args, void*);
   va_end(args);
-  if (IsLockCommand(cmd)) {
-    errno = LockErrno();
-    return -1;
-  }
-  return Forward("fcntl64", fd, cmd, arg);
+  return Intercept("fcntl64", fd, cmd, arg);
 }
 
 }  // extern "C"

@@ -77,7 +77,7 @@ void PutFaults(const std::string& bytes, Faults& faults) {
     lines[first + 1] = m2v::text::DecimalText(blows + 1);
     sum_line = static_cast<int>(first) + 2;
   }
-  const std::vector<Finding> findings = m2v::convert::CheckSurvey(Bytes(lines), u"");
+  const std::vector<Finding> findings = m2v::convert::CheckSurvey(Bytes(lines), nullptr);
   if (depth_line > 0) {
     ++faults.depths;
     faults.depths_found += Reports(findings, "depth-order", depth_line) ? 1 : 0;
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
       const std::string bytes((std::istreambuf_iterator<char>(in)),
                               std::istreambuf_iterator<char>());
       bool false_alarm = false;
-      for (const Finding& f : m2v::convert::CheckSurvey(bytes, u"")) {
+      for (const Finding& f : m2v::convert::CheckSurvey(bytes, nullptr)) {
         ++counts[f.rule];
         if (f.rule == "depth-order" || f.rule == "penetration-sum" ||
             f.rule == "penetration-range" || f.rule == "test-below-hole" ||

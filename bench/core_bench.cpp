@@ -9,14 +9,15 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "coding/pattern_folder.h"
 #include "coding/soil_classification.h"
 #include "coding/soil_table_check.h"
 #include "coding/soil_tables.h"
-#include "common/file_cache.h"
 #include "common/text_file.h"
 #include "convert/l23_lookup.h"
 #include "convert/run.h"
@@ -115,7 +116,8 @@ BENCHMARK(BM_FieldReader)->Unit(benchmark::kMillisecond);
 // of the soil table, which shifts every record after it (1).
 void BM_CheckSoilTables(benchmark::State& state) {
   Stress();
-  coding::SoilTableFiles files = coding::ReadSoilTableFiles(Drive("stress/PATDAT/"));
+  coding::SoilTableFiles files =
+      coding::ReadSoilTableFiles(coding::PatternFolder(Drive("stress/PATDAT/")));
   if (state.range(0) == 1) files.soil.bytes.insert(0, "0001,x,a,b,c,d,e\r\n");
   std::size_t findings = 0;
   for (auto _ : state) {
@@ -209,18 +211,12 @@ class LayerFile {
 
 enum SoilCase { kFoundInRange1, kFoundInRange3, kNewName };
 
-// Each benchmark opens the cache scope of a run; it keeps the tables only when caches are on
-// (the last argument 1), else every look-up reads its table as the system always did.
-const char* CacheLabel(bool on) { return on ? "kept" : "read each time"; }
-
+// Each benchmark holds the pattern folder as a run does: read once, learned in memory.
 void BM_ClassifySoilName(benchmark::State& state) {
   const SoilTableCase& table = SoilTable(static_cast<int>(state.range(0)));
   const auto which = static_cast<SoilCase>(state.range(1));
-  const bool kept = state.range(2) == 1;
-  const TableSnapshot snapshot(table.folder);
   LayerFile x1(table.folder);
-  common::SetFileCachesEnabled(kept);
-  const common::FileCacheScope cache;
+  std::optional<coding::PatternFolder> tables(std::in_place, table.patdat);
   long taught = 0;
   for (auto _ : state) {
     std::u16string name = which == kFoundInRange1 ? table.in_range_1
@@ -229,64 +225,55 @@ void BM_ClassifySoilName(benchmark::State& state) {
                               : u"新規土質" + text::Utf8ToUtf16(std::to_string(taught));
     if (which == kNewName && ++taught % 256 == 0) {
       // Each new name takes a user code and grows both tables: start again from the
-      // tables as made before the codes run out.
+      // tables as read, before the codes run out.
       state.PauseTiming();
-      snapshot.Restore();
+      tables.emplace(table.patdat);
       state.ResumeTiming();
     }
-    coding::ClassifySoilName(x1.number(), u"12.50", name, u"", x1.writer(), table.patdat);
+    coding::ClassifySoilName(x1.number(), u"12.50", name, u"", x1.writer(), *tables);
   }
-  snapshot.Restore();
-  state.SetLabel(std::string(which == kFoundInRange1   ? "found in range 1"
-                             : which == kFoundInRange3 ? "found in range 3"
-                                                       : "new name") +
-                 ", " + CacheLabel(kept));
+  state.SetLabel(which == kFoundInRange1   ? "found in range 1"
+                 : which == kFoundInRange3 ? "found in range 3"
+                                           : "new name");
 }
 BENCHMARK(BM_ClassifySoilName)
-    ->ArgsProduct({{100, 1000, 10000}, {kFoundInRange1, kFoundInRange3, kNewName}, {0, 1}})
+    ->ArgsProduct({{100, 1000, 10000}, {kFoundInRange1, kFoundInRange3, kNewName}})
     ->Unit(benchmark::kMicrosecond);
 
 void BM_AddUserSoilRecord(benchmark::State& state) {
   SurveyShape shape = StressShape();
   shape.soil_records = 100;
-  const fs::path folder = Survey("user2000", shape) / "PATDAT";
+  Survey("user2000", shape);
   const std::u16string patdat = Drive("user2000/PATDAT/");
-  const TableSnapshot snapshot(folder);
-  const bool kept = state.range(0) == 1;
-  common::SetFileCachesEnabled(kept);
-  const common::FileCacheScope cache;
+  std::optional<coding::PatternFolder> tables(std::in_place, patdat);
   long added = 0;
   for (auto _ : state) {
     if (++added % 256 == 0) {
       state.PauseTiming();
-      snapshot.Restore();
+      tables.emplace(patdat);
       state.ResumeTiming();
     }
-    benchmark::DoNotOptimize(coding::AddUserSoilRecord(
-        patdat, u"新規土質" + text::Utf8ToUtf16(std::to_string(added)), u""));
+    benchmark::DoNotOptimize(
+        tables->AddUserSoilRecord(u"新規土質" + text::Utf8ToUtf16(std::to_string(added)), u""));
   }
-  snapshot.Restore();
-  state.SetLabel(CacheLabel(kept));
 }
-BENCHMARK(BM_AddUserSoilRecord)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AddUserSoilRecord)->Unit(benchmark::kMicrosecond);
 
 void BM_LookupL23(benchmark::State& state) {
   Stress();
-  const std::u16string patdat = Drive("stress/PATDAT/");
-  // A key that no row holds reads the whole table; the other is the name of the middle row.
+  const coding::PatternFolder tables(Drive("stress/PATDAT/"));
+  // A key that no row holds; the other is the name of the middle row.
   std::u16string key = u"該当なし";
   if (state.range(0) == 1) {
-    common::FieldReader reader = common::FieldReader::Open(patdat + u"L23.txt");
+    common::FieldReader reader =
+        common::FieldReader::FromBytes(u"L23.txt", tables.place_table().Bytes());
     for (int row = 0; row <= 500 && reader.HasMoreData(); ++row) key = reader.ReadRecord(4)[2];
   }
-  const bool kept = state.range(1) == 1;
-  common::SetFileCachesEnabled(kept);
-  const common::FileCacheScope cache;
-  for (auto _ : state) benchmark::DoNotOptimize(convert::LookupL23(patdat, key));
-  state.SetLabel(std::string(state.range(0) == 1 ? "middle row" : "no row") + ", " +
-                 CacheLabel(kept));
+  convert::L23Lookup l23(tables.place_table());
+  for (auto _ : state) benchmark::DoNotOptimize(l23.Find(key));
+  state.SetLabel(state.range(0) == 1 ? "middle row" : "no row");
 }
-BENCHMARK(BM_LookupL23)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LookupL23)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 class QuietHost : public convert::RunHost {
  public:
@@ -314,8 +301,6 @@ void BM_WholeRun(benchmark::State& state) {
   const TableSnapshot snapshot(folder / "PATDAT");
   QuietHost host(Drive("realistic/survey.ddf"), Drive("SURVEY/AB12CD/HOLE1"));
   const convert::RunRequest request{Drive("realistic/PATDAT/")};
-  const bool kept = state.range(0) == 1;
-  common::SetFileCachesEnabled(kept);  // the run opens its own scope
   for (auto _ : state) {
     state.PauseTiming();
     snapshot.Restore();  // the run teaches the tables; every run starts from the same ones
@@ -327,9 +312,8 @@ void BM_WholeRun(benchmark::State& state) {
     }
   }
   snapshot.Restore();
-  state.SetLabel(CacheLabel(kept));
 }
-BENCHMARK(BM_WholeRun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeRun)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace m2v::bench

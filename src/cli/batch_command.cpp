@@ -10,6 +10,7 @@
 #include "cli/command_support.h"
 #include "cli/option_parser.h"
 #include "cli/run_account.h"
+#include "coding/pattern_folder.h"
 #include "common/dest_path.h"
 #include "common/text_file.h"
 #include "convert/run.h"
@@ -73,8 +74,9 @@ constexpr const char* kSurveyRules[] = {
 std::string SurveyRuleCounts(const std::u16string& source, const std::u16string& pattern_folder) {
   std::vector<convert::Finding> findings;
   try {
-    findings =
-        convert::CheckSurvey(common::ReadFileBytes(platform::ToDriveForm(source)), pattern_folder);
+    // The tables as the conversion left them.
+    const coding::PatternFolder tables(pattern_folder);
+    findings = convert::CheckSurvey(common::ReadFileBytes(platform::ToDriveForm(source)), &tables);
   } catch (const text::Failure&) {
     return {};  // the run says what is wrong with it
   }

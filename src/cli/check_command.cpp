@@ -10,6 +10,7 @@
 #include "cli/cli.h"
 #include "cli/command_support.h"
 #include "cli/option_parser.h"
+#include "coding/pattern_folder.h"
 #include "coding/soil_table_check.h"
 #include "coding/soil_tables.h"
 #include "common/text_file.h"
@@ -86,7 +87,7 @@ Finding FileError(const char* rule, std::u16string message) {
   return {Severity::kError, rule, u"", 0, std::move(message)};
 }
 
-FileCheck CheckFile(const std::u16string& typed, const std::u16string& pattern_folder) {
+FileCheck CheckFile(const std::u16string& typed, const coding::PatternFolder& tables) {
   FileCheck check{typed, std::nullopt, "", {}, std::nullopt};
   const std::u16string source = platform::ToDriveForm(typed);
   if (!platform::FileExists(source)) {
@@ -97,7 +98,7 @@ FileCheck CheckFile(const std::u16string& typed, const std::u16string& pattern_f
     const std::string bytes = common::ReadFileBytes(source);
     check.size = bytes.size();
     check.sha256 = convert::Sha256Hex(bytes);
-    check.findings = convert::CheckSurvey(bytes, pattern_folder);
+    check.findings = convert::CheckSurvey(bytes, &tables);
   } catch (const text::Failure& failure) {
     check.findings.push_back(FileError("unreadable", failure.message()));
   }
@@ -130,8 +131,8 @@ FileCheck TableCheck(const coding::SoilTableFile& file,
 }
 
 // KISHITU.TXT and XKISHITU.TXT of the pattern folder, read as the run reads them.
-std::vector<FileCheck> CheckTables(const std::u16string& pattern_folder) {
-  const coding::SoilTableFiles files = coding::ReadSoilTableFiles(pattern_folder);
+std::vector<FileCheck> CheckTables(const coding::PatternFolder& tables) {
+  const coding::SoilTableFiles files = coding::ReadSoilTableFiles(tables);
   const coding::SoilTableReport report = coding::CheckSoilTables(files);
   std::vector<FileCheck> checks;
   checks.push_back(TableCheck(files.soil, report.soil));
@@ -139,7 +140,7 @@ std::vector<FileCheck> CheckTables(const std::u16string& pattern_folder) {
   checks.back().user_codes = report.user_codes;
   // A name the commit of learned names needs, taken: the run would refuse to learn.
   if (const std::optional<coding::BlockedName> blocked =
-          coding::BlockedCommitName(pattern_folder, /*inserts=*/true)) {
+          coding::BlockedCommitName(tables.folder(), /*inserts=*/true)) {
     FileCheck check{blocked->path, std::nullopt, "", {}, std::nullopt};
     check.findings.push_back(FileError("name-taken", blocked->why));
     checks.push_back(std::move(check));
@@ -207,6 +208,7 @@ int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
   const std::optional<std::u16string> pattern_folder =
       ResolvePatternFolder(options->patdat, /*read_only=*/true, err);
   if (!pattern_folder) return kExitRefused;
+  const coding::PatternFolder tables(*pattern_folder);
   bool any_error = false;
   auto report = [&](const FileCheck& check) {
     any_error =
@@ -219,10 +221,10 @@ int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
   };
   if (options->tables) {
-    for (const FileCheck& check : CheckTables(*pattern_folder)) report(check);
+    for (const FileCheck& check : CheckTables(tables)) report(check);
   }
   for (const std::u16string& source : options->sources) {
-    report(CheckFile(source, *pattern_folder));
+    report(CheckFile(source, tables));
   }
   return any_error ? kExitRefused : kExitConverted;
 }

@@ -1,5 +1,6 @@
 #include "coding/soil_classification.h"
 
+#include "coding/pattern_folder.h"
 #include "coding/soil_tables.h"
 #include "common/text_file.h"
 #include "text/failure.h"
@@ -10,24 +11,21 @@ namespace {
 
 // Looks the name up, teaches the tables what they lack, and returns the soil code.
 std::u16string CodeFor(std::u16string_view soil_name, std::u16string_view new_record_text,
-                       const std::u16string& pattern_folder,
-                       std::vector<LearnedSoilName>* learned) {
+                       PatternFolder& tables, std::vector<LearnedSoilName>* learned) {
   const std::u16string name = TableSoilName(soil_name);
-  if (std::optional<SoilRecord> known =
-          FindSoilRecordInAnyRange(pattern_folder, kSoilTable, name)) {
+  if (std::optional<SoilRecord> known = tables.Find(kSoilTable, name)) {
     return (*known)[0];
   }
   SoilRecord record;
   LearnedSoilName::Kind kind;
-  if (std::optional<SoilRecord> user =
-          FindSoilRecordInAnyRange(pattern_folder, kUserSoilTable, name)) {
+  if (std::optional<SoilRecord> user = tables.Find(kUserSoilTable, name)) {
     record = std::move(*user);
     kind = LearnedSoilName::Kind::kAdoptedFromUserTable;
   } else {
-    record = AddUserSoilRecord(pattern_folder, name, TableSoilName(new_record_text));
+    record = tables.AddUserSoilRecord(name, TableSoilName(new_record_text));
     kind = LearnedSoilName::Kind::kNewUserCode;
   }
-  AppendSoilRecord(pattern_folder, record);
+  tables.AppendSoilRecord(record);
   if (learned != nullptr) learned->push_back({kind, record[0], record[1], std::nullopt});
   return record[0];
 }
@@ -49,14 +47,14 @@ std::u16string TableSoilName(std::u16string_view soil_name) {
 
 void ClassifySoilName(std::int16_t& record_number, std::u16string_view label,
                       std::u16string_view soil_name, std::u16string_view new_record_text,
-                      common::TextWriter& layer_file, const std::u16string& pattern_folder,
+                      common::TextWriter& layer_file, PatternFolder& tables,
                       std::vector<LearnedSoilName>* learned) {
   if (record_number == 32767) {
     throw text::Failure(u"X1.TXT のレコード数が 32,767 を超えました。");
   }
   const std::u16string code = soil_name.empty()
                                   ? std::u16string(u"0000")
-                                  : CodeFor(soil_name, new_record_text, pattern_folder, learned);
+                                  : CodeFor(soil_name, new_record_text, tables, learned);
   std::u16string line = text::RightAlign(text::DecimalText(record_number), 3);
   line += u',';
   line += text::RightAlign(label, 7);

@@ -18,6 +18,8 @@ class TextWriter;
 
 namespace m2v::coding {
 
+class PatternFolder;
+
 // What a classification taught the tables.
 struct LearnedSoilName {
   enum class Kind { kNewUserCode, kAdoptedFromUserTable };
@@ -36,12 +38,11 @@ std::u16string TableSoilName(std::u16string_view soil_name);
 
 // Writes "  7,  12.50,5012,粘土" and advances record_number. An empty name gets "0000"
 // and touches no table. `learned` (may be null) receives what the tables were taught.
-// Throws text::Failure when a table cannot be read or written, or record_number would
-// pass 32,767 (nothing is written then). The caller holds the pattern folder's lock
-// (platform::FolderLock) while it may learn, so that two runs never rewrite a table at once.
+// Throws text::Failure when a table cannot be read, or record_number would pass 32,767
+// (nothing is written then). What is learned stays in `tables` until their commit.
 void ClassifySoilName(std::int16_t& record_number, std::u16string_view label,
                       std::u16string_view soil_name, std::u16string_view new_record_text,
-                      common::TextWriter& layer_file, const std::u16string& pattern_folder,
+                      common::TextWriter& layer_file, PatternFolder& tables,
                       std::vector<LearnedSoilName>* learned = nullptr);
 
 }  // namespace m2v::coding

@@ -707,28 +707,22 @@ class TableChecker {
   UserCodes codes_;
 };
 
-SoilTableFile ReadTableFile(const std::u16string& path) {
+SoilTableFile TableFile(const PatternFile& read) {
   SoilTableFile file;
-  file.path = path;
-  if (platform::FileExists(path)) {
-    file.exists = true;
-    try {
-      file.bytes = common::ReadFileBytes(path);
-    } catch (const text::Failure& failure) {
-      file.failure = failure.message();
-    }
-  } else if (platform::EntryExists(path)) {
-    file.exists = true;
-    file.failure = path + u"\nファイルではありません。";
+  file.path = read.path();
+  file.exists = read.exists();
+  if (read.failure()) {
+    file.failure = *read.failure();
+  } else {
+    file.bytes = read.Bytes();
   }
   return file;
 }
 
 }  // namespace
 
-SoilTableFiles ReadSoilTableFiles(const std::u16string& pattern_folder) {
-  return {ReadTableFile(pattern_folder + kSoilTable),
-          ReadTableFile(pattern_folder + kUserSoilTable)};
+SoilTableFiles ReadSoilTableFiles(const PatternFolder& tables) {
+  return {TableFile(tables.AsRead(kSoilTable)), TableFile(tables.AsRead(kUserSoilTable))};
 }
 
 SoilTableReport CheckSoilTables(const SoilTableFiles& files) { return TableChecker(files).Check(); }

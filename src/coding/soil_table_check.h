@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "coding/pattern_folder.h"
+
 namespace m2v::coding {
 
 enum class TableSeverity { kError, kWarning, kInformation };
@@ -51,8 +53,8 @@ struct SoilTableFiles {
   SoilTableFile user;  // XKISHITU.TXT
 };
 
-// Reads both tables of the pattern folder (which ends with "\"); never throws.
-SoilTableFiles ReadSoilTableFiles(const std::u16string& pattern_folder);
+// Both soil tables as the pattern folder was read; never throws.
+SoilTableFiles ReadSoilTableFiles(const PatternFolder& tables);
 
 // The user codes a run can still give out.
 struct UserCodes {

@@ -1,14 +1,12 @@
 #pragma once
 
 // The soil table KISHITU.TXT and the user soil table XKISHITU.TXT of the pattern folder:
-// six-field comma records mapping soil names to four-character soil codes. The tables are
-// the users' accumulated data: records are only ever added, the user table is replaced in
-// one step, and a line appended to the soil table is there whole or not at all.
-// Inside a common::FileCacheScope a table is read once and checked against the disk before
-// every use; every write below goes through that cache.
+// six-field comma records mapping soil names to four-character soil codes: the rules that
+// read and change their bytes. A run holds the tables through coding::PatternFolder.
 
 #include <array>
 #include <bitset>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,43 +28,32 @@ enum class SearchRange { k5000To5499, k1000To3999, k1To999 };
 
 bool InSearchRange(float code_value, SearchRange range);
 
-// The first record of `table` (a file of the pattern folder) inside `range` whose name,
-// cut before its first "（", equals soil_name; field 2 of the result is the cut name.
-// A missing table matches nothing. Throws text::Failure when the table cannot be read.
-std::optional<SoilRecord> FindSoilRecord(const std::u16string& pattern_folder,
-                                         std::u16string_view table, std::u16string_view soil_name,
-                                         SearchRange range);
-
-// The same as trying FindSoilRecord for the three ranges in order, in one read of the file.
-std::optional<SoilRecord> FindSoilRecordInAnyRange(const std::u16string& pattern_folder,
-                                                   std::u16string_view table,
-                                                   std::u16string_view soil_name);
-
-// The bytes of a table as the searches see them now (what this run learned included, inside a
-// TableLearning); empty for a missing table. Throws text::Failure when it cannot be read.
-std::string SoilTableBytes(const std::u16string& pattern_folder, std::u16string_view table);
-
-// The same search over a table's CP932 bytes; `path` names the table in a failure.
-std::optional<SoilRecord> FindSoilRecordInBytes(const std::u16string& path, std::string_view bytes,
-                                                std::u16string_view soil_name);
-
-// Per cut name, the first record of each search range of a table's bytes: what
-// FindSoilRecordInBytes finds, for every name, from one read. Made only for a table of one
-// whole record a line, each ended by CR LF, with no blank line: a line appended or inserted
-// whole then adds its own record and changes no other.
-class SoilRecordIndex {
+// Per cut name (the name before its first "（"), the first record of each search range of a
+// table's CP932 bytes: what a search of the table finds, for every name, from one read. A
+// line added to the bytes updates it without reading the table again, where the table then
+// reads as it did plus that line's record.
+class SoilTableIndex {
  public:
-  // nullopt for a table of another shape. Throws text::Failure where the search would.
-  static std::optional<SoilRecordIndex> Make(const std::u16string& path, std::string_view bytes);
+  // Throws text::Failure naming `path` where the table's records cannot be read.
+  SoilTableIndex(std::u16string path, std::string_view bytes);
+  // The first record of the name in the first range that has one; field 2 is the cut name.
   std::optional<SoilRecord> Find(std::u16string_view soil_name) const;
-  // The record of a line appended at the table's end.
-  void AddAppended(const SoilRecord& record);
-  // The record of a line inserted before others; false when a record of its name and range
-  // may stand after it, which the index cannot tell.
-  bool AddInserted(const SoilRecord& record);
+  std::optional<SoilRecord> Find(std::u16string_view soil_name, SearchRange range) const;
+  // A line appended at the end of the indexed bytes, or inserted before their line `at`
+  // (0-based). False when the index cannot tell how the table reads now: make it again.
+  bool AddAppended(std::string_view line_bytes);
+  bool AddInserted(std::string_view line_bytes, std::size_t at);
 
  private:
-  std::unordered_map<std::u16string, std::array<std::optional<SoilRecord>, 3>> first_;
+  void Take(SearchRange range, std::vector<std::u16string>& fields, std::int32_t line);
+
+  std::u16string path_;
+  std::vector<SoilRecord> records_;         // the first record of each name and range
+  std::vector<std::int32_t> record_lines_;  // 0-based line where each of them starts
+  std::unordered_map<std::u16string, std::array<std::int32_t, 3>> first_;
+  std::int32_t lines_ = 0;       // lines of the bytes
+  std::int32_t data_lines_ = 0;  // lines up to the last one holding more than blanks
+  bool record_per_line_ = true;  // each of those lines holds one whole record
 };
 
 // Where the next user record goes in the user table: before line `line` (0-based), which
@@ -113,21 +100,6 @@ std::u16string FourDigitCode(int code);
 std::u16string CodesUsedUpMessage(const std::u16string& user_table_path,
                                   std::u16string_view soil_name);
 
-// Throws text::Failure with the message AddUserSoilRecord would give when the user codes
-// run out before each of `new_names` (in the order the run meets them) has its own.
-void CheckUserCodesLeft(const std::u16string& pattern_folder,
-                        const std::vector<std::u16string>& new_names);
-
-// Gives out the next user code and inserts the new record into the user soil table before
-// its first line of value 4000 or more; lines copied through keep their bytes. Throws
-// text::Failure, with both tables untouched, when the user codes are used up.
-SoilRecord AddUserSoilRecord(const std::u16string& pattern_folder, std::u16string_view soil_name,
-                             std::u16string_view new_record_text);
-
-// Appends the record to the soil table as one line and makes sure the pattern-added
-// marker exists.
-void AppendSoilRecord(const std::u16string& pattern_folder, const SoilRecord& record);
-
 inline constexpr char16_t kTablesChangedMessage[] =
     u"土質テーブルが変換中に他のプログラムによって変更されました。もう一度実行してください。";
 
@@ -140,31 +112,6 @@ inline constexpr char16_t kCannotLearnMessage[] =
 // nullopt when all can be written. Writes nothing.
 std::optional<std::u16string> UnwritableTablePath(const std::u16string& pattern_folder,
                                                   bool inserts);
-
-// What a run teaches the tables, written once. While one is alive on a thread that keeps
-// files (common::FileCacheScope, caches on), AddUserSoilRecord and AppendSoilRecord change the
-// tables in memory only, every later search seeing the change (the caller holds the pattern
-// folder's lock throughout, so no other run writes them). Commit writes each changed table whole
-// through its work file, the user table first, then makes sure of the pattern-added marker. What is
-// not committed when the first one made on the thread ends is dropped, nothing written. One made
-// while another is alive shares it, and its Commit does nothing: the first one's writes what
-// both learned. Without caches every record is written as it is made.
-class TableLearning {
- public:
-  explicit TableLearning(std::u16string pattern_folder);
-  ~TableLearning();
-  TableLearning(const TableLearning&) = delete;
-  TableLearning& operator=(const TableLearning&) = delete;
-  // Throws text::Failure when a table cannot be written; then the tables on disk are each
-  // as they were or whole as learned, and the user table never lacks a record of the other.
-  // Before writing anything, checks that each table is still the bytes the run read (size,
-  // stamp and content); when one is not, throws kTablesChangedMessage having written nothing.
-  void Commit();
-
- private:
-  std::u16string pattern_folder_;
-  bool owner_;
-};
 
 // A name the commit of what a run learned needs, and why it cannot have it.
 struct BlockedName {

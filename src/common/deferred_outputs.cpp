@@ -1,23 +1,20 @@
 #include "common/deferred_outputs.h"
 
+#include "common/text_file.h"
 #include "platform/platform.h"
 #include "text/failure.h"
 
 namespace m2v::common {
-namespace {
 
-thread_local DeferredOutputs* t_active = nullptr;
-
-}  // namespace
-
-DeferredOutputs::DeferredOutputs() : outer_(t_active) { t_active = this; }
+DeferredOutputs::DeferredOutputs(std::u16string folder) : folder_(std::move(folder)) {}
 
 DeferredOutputs::~DeferredOutputs() {
-  t_active = outer_;
   for (const auto& [target, work] : files_) platform::RemoveFile(work);
 }
 
-DeferredOutputs* DeferredOutputs::Active() { return t_active; }
+TextWriter DeferredOutputs::Create(std::u16string_view name) {
+  return TextWriter::Create(folder_ + std::u16string(name), this);
+}
 
 void DeferredOutputs::Add(std::u16string target, std::u16string work) {
   files_.emplace_back(std::move(target), std::move(work));

@@ -1,20 +1,24 @@
 #pragma once
 
-// The output files of one run, put in place together at its end. While one lives on a thread,
-// TextWriter::Close writes each file it makes to its work file (the name followed by ".tmp")
-// and leaves the file itself as it was; Publish then renames them all into place, in the order
-// they were closed. Ended without Publish (a run that failed at any point) it removes the work
-// files, so that the destination is left as it was.
+// The output files of one run in one folder, put in place together at its end. Each file made
+// through Create is written, on Close, to its work file (the name followed by ".tmp"), leaving
+// the file itself as it was; Publish then renames them all into place, in the order they were
+// closed. Ended without Publish (a run that failed at any point) it removes the work files, so
+// that the destination is left as it was.
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace m2v::common {
 
+class TextWriter;
+
 class DeferredOutputs {
  public:
-  DeferredOutputs();
+  // `folder` ends with "\".
+  explicit DeferredOutputs(std::u16string folder);
   ~DeferredOutputs();
   DeferredOutputs(const DeferredOutputs&) = delete;
   DeferredOutputs& operator=(const DeferredOutputs&) = delete;
@@ -24,14 +28,15 @@ class DeferredOutputs {
   // before it stay, those after it are left as they were.
   void Publish();
 
-  // The one living on this thread; null when none does.
-  static DeferredOutputs* Active();
+  const std::u16string& folder() const { return folder_; }
+  // A writer of the file `name` in the folder, put in place by Publish.
+  TextWriter Create(std::u16string_view name);
   // Called by the writer: `work` holds what `target` is to hold.
   void Add(std::u16string target, std::u16string work);
 
  private:
+  std::u16string folder_;
   std::vector<std::pair<std::u16string, std::u16string>> files_;  // target, work
-  DeferredOutputs* outer_;
 };
 
 }  // namespace m2v::common

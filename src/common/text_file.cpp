@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "common/deferred_outputs.h"
-#include "common/file_cache.h"
 #include "platform/platform.h"
 #include "text/cp932.h"
 #include "text/failure.h"
@@ -93,7 +92,6 @@ std::string ReadFileBytes(const std::u16string& path) {
 }
 
 LineReader LineReader::Open(const std::u16string& path) {
-  if (FileCachingActive()) return OpenKeptLines(path);
   return FromBytes(path, ReadFileBytes(path));
 }
 
@@ -190,9 +188,11 @@ TextWriter::TextWriter(std::u16string path) : path_(std::move(path)), replaces_(
 TextWriter::TextWriter(std::u16string path, std::ofstream out)
     : path_(std::move(path)), out_(std::move(out)) {}
 
-TextWriter TextWriter::Create(const std::u16string& path) {
+TextWriter TextWriter::Create(const std::u16string& path, DeferredOutputs* deferred) {
   HostPathOrThrow(path, u"ファイルを作成できません。");
-  return TextWriter(path);
+  TextWriter writer(path);
+  writer.deferred_ = deferred;
+  return writer;
 }
 
 TextWriter TextWriter::Append(const std::u16string& path) {
@@ -248,14 +248,14 @@ void TouchFile(const std::u16string& path) {
 void TextWriter::Close() {
   if (replaces_) {
     replaces_ = false;
-    if (DeferredOutputs* outputs = DeferredOutputs::Active()) {
+    if (deferred_ != nullptr) {
       // Synced now, so that once renamed into place the file is whole after a power cut.
       const std::u16string work = path_ + u".tmp";
       if (!platform::WriteWorkFile(path_, work, gathered_, /*durable=*/true)) {
         throw text::Failure(path_ + u"\nファイルを作成できません。（" + platform::LastErrorText() +
                             u"）");
       }
-      outputs->Add(path_, work);
+      deferred_->Add(path_, work);
       gathered_.clear();
       return;
     }

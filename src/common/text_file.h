@@ -97,16 +97,18 @@ class FieldReader {
 // Creates an empty file when none exists; an existing one is left as it is.
 void TouchFile(const std::u16string& path);
 
+class DeferredOutputs;
+
 // Writes CP932 lines ended by CR LF. Create gathers the lines, and Close writes them into a
 // new file that then replaces `path` whole: a link standing under that name is replaced,
-// never written through, and a writer dropped before Close leaves `path` as it was (while a
-// DeferredOutputs lives on the thread, Close leaves it to that to put the file in place). Append
+// never written through, and a writer dropped before Close leaves `path` as it was (one made
+// for a DeferredOutputs leaves it to that to put the file in place). Append
 // adds at the file's end, starting on a fresh line when the file does not end with a line
 // end, and when a write fails (a full disk) cuts the file back to its length before, so that
 // an append is whole or not there at all.
 class TextWriter {
  public:
-  static TextWriter Create(const std::u16string& path);
+  static TextWriter Create(const std::u16string& path, DeferredOutputs* deferred = nullptr);
   static TextWriter Append(const std::u16string& path);
 
   // Throws Failure on a write error.
@@ -122,6 +124,7 @@ class TextWriter {
   void Check(const char16_t* what);
   std::u16string path_;
   bool replaces_ = false;  // made by Create: `gathered_` replaces the file on Close
+  DeferredOutputs* deferred_ = nullptr;
   std::string gathered_;
   std::ofstream out_;
   std::filesystem::path host_;        // set by Append: the file to cut back

@@ -30,7 +30,7 @@ std::optional<float> NumberOf(const std::u16string& text) {
   return text::NumValue(text);
 }
 
-void ReadTitle(const Survey& survey, const std::u16string& pattern_folder, BoreholeLog& log) {
+void ReadTitle(const Survey& survey, const coding::PatternFolder& tables, BoreholeLog& log) {
   const int count = CountOf(survey, kHeaderMarker);
   if (count <= 0) return;
   const SectionRecords header =
@@ -43,7 +43,7 @@ void ReadTitle(const Survey& survey, const std::u16string& pattern_folder, Boreh
   }
   std::u16string region_code;
   try {
-    region_code = LookupL1(pattern_folder, field[10]);
+    region_code = LookupL1(tables.region_table(), field[10]);
   } catch (const text::Failure&) {
     // A log is drawn without the region's code when L1.TXT cannot be read.
   }
@@ -131,12 +131,12 @@ void ReadNotes(const Survey& survey, BoreholeLog& log) {
 }  // namespace
 
 BoreholeLog ReadBoreholeLog(const Survey& survey, SoilNameForecast& forecast,
-                            const std::u16string& pattern_folder) {
+                            const coding::PatternFolder& tables) {
   BoreholeLog log;
   const std::u16string& name = survey.name();
   const std::size_t slash = name.find_last_of(u"\\/");
   log.file_name = slash == std::u16string::npos ? name : name.substr(slash + 1);
-  ReadTitle(survey, pattern_folder, log);
+  ReadTitle(survey, tables, log);
   ReadLayerList(survey, forecast, log);
   ReadTests(survey, log);
   ReadNotes(survey, log);
@@ -158,8 +158,9 @@ LogReading ReadBoreholeLogFile(const std::u16string& path, const std::u16string&
       if (finding.severity == Severity::kError) reading.errors.push_back(std::move(finding));
     }
     if (!reading.errors.empty()) return reading;
-    SoilNameForecast forecast(pattern_folder);
-    reading.log = ReadBoreholeLog(survey, forecast, pattern_folder);
+    const coding::PatternFolder tables(pattern_folder);
+    SoilNameForecast forecast(tables);
+    reading.log = ReadBoreholeLog(survey, forecast, tables);
   } catch (const text::Failure& failure) {
     reading.errors.push_back({Severity::kError, "table-failure", u"", 0, failure.message()});
   }

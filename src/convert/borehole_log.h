@@ -52,11 +52,10 @@ struct BoreholeLog {
   std::vector<LogNote> notes;
 };
 
-// The log of a survey that passed the source check. `pattern_folder` (ending with "\") is
-// read for the region code of L1.TXT; the forecast gives the codes. Throws text::Failure
-// where the run would fail on the tables.
+// The log of a survey that passed the source check: the region code from the tables' L1.TXT,
+// the codes from the forecast. Throws text::Failure where the run would fail on the tables.
 BoreholeLog ReadBoreholeLog(const Survey& survey, SoilNameForecast& forecast,
-                            const std::u16string& pattern_folder);
+                            const coding::PatternFolder& tables);
 
 // A survey file's log, or why there is none: the errors of the source check, or the
 // failure of the tables as an error of the whole file.

@@ -26,10 +26,10 @@ std::u16string UpperCase(std::u16string text) {
   return text;
 }
 
-void WriteCnt(const std::u16string& output_folder) {
+void WriteCnt(common::DeferredOutputs& outputs) {
   std::vector<std::u16string> pieces(kPathPieces);
-  text::SplitFields(output_folder, u"\\", pieces);
-  common::TextWriter out = common::TextWriter::Create(output_folder + u"CNT.TXT");
+  text::SplitFields(outputs.folder(), u"\\", pieces);
+  common::TextWriter out = outputs.Create(u"CNT.TXT");
   out.WriteLine(text::SjisMid(pieces[3], 1, 4));
   out.WriteLine(pieces[4]);
   out.WriteLine(pieces[5]);
@@ -41,9 +41,9 @@ void WriteCnt(const std::u16string& output_folder) {
 
 }  // namespace
 
-CodeTable LoadL4Table(const std::u16string& pattern_folder) {
-  const std::u16string path = pattern_folder + u"L4.TXT";
-  common::FieldReader reader = common::FieldReader::Open(path);
+CodeTable LoadL4Table(const coding::PatternFile& term_table) {
+  const std::u16string& path = term_table.path();
+  common::FieldReader reader = common::FieldReader::FromBytes(path, term_table.Bytes());
   CodeTable table;
   while (reader.HasMoreData()) {
     if (table.size() == kL4Rows) {
@@ -56,9 +56,10 @@ CodeTable LoadL4Table(const std::u16string& pattern_folder) {
   return table;
 }
 
-std::u16string LookupL1(const std::u16string& pattern_folder, std::u16string_view region) {
+std::u16string LookupL1(const coding::PatternFile& region_table, std::u16string_view region) {
   const std::u16string key = text::Trim(UpperCase(text::ToNarrow(region)));
-  common::FieldReader reader = common::FieldReader::Open(pattern_folder + u"L1.TXT");
+  common::FieldReader reader =
+      common::FieldReader::FromBytes(region_table.path(), region_table.Bytes());
   while (reader.HasMoreData()) {
     std::vector<std::u16string> row = reader.ReadRecord(2);
     if (row[1] == key) return row[0];
@@ -66,8 +67,8 @@ std::u16string LookupL1(const std::u16string& pattern_folder, std::u16string_vie
   return {};
 }
 
-bool HeaderStep(const Survey& survey, const std::u16string& output_folder,
-                const std::u16string& pattern_folder) {
+bool HeaderStep(const Survey& survey, common::DeferredOutputs& outputs,
+                const coding::PatternFolder& tables) {
   const SectionPlace& place = survey.Section(kHeaderMarker);
   const std::int16_t count = SectionCount(place.text);
   if (count == 0) return false;
@@ -79,10 +80,10 @@ bool HeaderStep(const Survey& survey, const std::u16string& output_folder,
     throw text::Failure(survey.name() + u"\n$Z セクションの行数が足りません。33 行以上必要です。");
   }
 
-  const TitleLists lists = MakeTitleLists(field, LookupL1(pattern_folder, field[10]));
-  coding::PrepareSoilTable(pattern_folder);
-  WriteCnt(output_folder);
-  WriteTitleFiles(lists.first, lists.second, output_folder);
+  const TitleLists lists = MakeTitleLists(field, LookupL1(tables.region_table(), field[10]));
+  coding::PrepareSoilTable(tables.folder());
+  WriteCnt(outputs);
+  WriteTitleFiles(lists.first, lists.second, outputs);
   return true;
 }
 

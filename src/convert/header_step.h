@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "coding/pattern_folder.h"
+#include "common/deferred_outputs.h"
 #include "convert/source_file.h"
 #include "convert/x3_record.h"
 
@@ -13,16 +15,15 @@ namespace m2v::convert {
 
 // Rows of L4.TXT (code, one-character name). Throws text::Failure when the table cannot
 // be read, ends inside a row, or has more than 50 rows.
-CodeTable LoadL4Table(const std::u16string& pattern_folder);
+CodeTable LoadL4Table(const coding::PatternFile& term_table);
 
 // Field 1 of the first L1.TXT row whose field 2 equals the region narrowed, upper-cased and
 // trimmed; empty when none does.
-std::u16string LookupL1(const std::u16string& pattern_folder, std::u16string_view region);
+std::u16string LookupL1(const coding::PatternFile& region_table, std::u16string_view region);
 
-// The header step. Does nothing and returns false when the source has no header.
-// `output_folder` ends with "\" and is the checked destination path, whose folder names go
-// into CNT.TXT.
-bool HeaderStep(const Survey& survey, const std::u16string& output_folder,
-                const std::u16string& pattern_folder);
+// The header step. Does nothing and returns false when the source has no header. The
+// outputs' folder is the checked destination path, whose folder names go into CNT.TXT.
+bool HeaderStep(const Survey& survey, common::DeferredOutputs& outputs,
+                const coding::PatternFolder& tables);
 
 }  // namespace m2v::convert

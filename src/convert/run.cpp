@@ -4,11 +4,11 @@
 #include <optional>
 #include <set>
 
+#include "coding/pattern_folder.h"
 #include "coding/soil_name_form.h"
 #include "coding/soil_tables.h"
 #include "common/deferred_outputs.h"
 #include "common/dest_path.h"
-#include "common/file_cache.h"
 #include "common/text_file.h"
 #include "convert/header_step.h"
 #include "convert/pattern_files.h"
@@ -81,28 +81,28 @@ Destination PrepareDestination(const std::u16string& checked, RunHost& host,
 // Holds the pattern folder for the whole run, so that the tables the run looks at first are
 // the tables it writes, and no other run learns names in between. A folder that cannot be
 // locked is used without the lock only by a run that learns nothing (a read-only folder).
-void LockPatternFolder(const RunRequest& request, RunHost& host,
-                       std::optional<platform::FolderLock>& lock) {
+std::unique_ptr<platform::FolderLock> LockPatternFolder(const RunRequest& request, RunHost& host) {
   const std::u16string& pattern_folder = request.pattern_folder;
-  lock.emplace(pattern_folder, std::chrono::milliseconds(0));
-  if (lock->state() != platform::FolderLock::State::kBusy) return;
+  auto lock = std::make_unique<platform::FolderLock>(pattern_folder, std::chrono::milliseconds(0));
+  if (lock->state() != platform::FolderLock::State::kBusy) return lock;
   lock.reset();
   host.SetMessageLine(kWaitingForTablesMessage);
   host.ProcessPendingEvents();
-  lock.emplace(pattern_folder, request.lock_wait);
+  lock = std::make_unique<platform::FolderLock>(pattern_folder, request.lock_wait);
   if (lock->state() == platform::FolderLock::State::kBusy) {
     throw text::Failure(
         pattern_folder + coding::kUserSoilTable +
         u"\n他の変換が土質テーブルを更新中です。しばらくしてから実行してください。");
   }
   host.SetMessageLine(kProgressMessage);
+  return lock;
 }
 
 // Fails, before any output file is written, where the layer pass would fail on the tables:
 // a table it cannot read, user codes that run out, a table it would have to write and cannot,
 // a name its commit needs that is taken, a folder it cannot lock.
-void CheckTablesBeforeWriting(const Survey& survey, const std::u16string& pattern_folder,
-                              const platform::FolderLock& lock) {
+void CheckTablesBeforeWriting(const Survey& survey, coding::PatternFolder& tables) {
+  const std::u16string& pattern_folder = tables.folder();
   // What the layer pass will learn, found through the tables' indexes: a name is learned at
   // its first layer, except one holding "（", which no search finds again.
   std::set<std::u16string> learned;
@@ -110,18 +110,17 @@ void CheckTablesBeforeWriting(const Survey& survey, const std::u16string& patter
   bool appends = false;
   for (const Layer& layer : ReadLayerSection(survey).layers) {
     const std::u16string name = coding::TableSoilName(layer.name);
-    if (learned.contains(name) ||
-        coding::FindSoilRecordInAnyRange(pattern_folder, coding::kSoilTable, name)) {
+    if (learned.contains(name) || tables.Find(coding::kSoilTable, name)) {
       continue;
     }
     appends = true;
     if (name.find(u'（') == std::u16string::npos) learned.insert(name);
-    if (!coding::FindSoilRecordInAnyRange(pattern_folder, coding::kUserSoilTable, name)) {
+    if (!tables.Find(coding::kUserSoilTable, name)) {
       new_codes.push_back(name);
     }
   }
   if (!appends) return;
-  coding::CheckUserCodesLeft(pattern_folder, new_codes);
+  tables.CheckUserCodesLeft(new_codes);
   if (const std::optional<std::u16string> path =
           coding::UnwritableTablePath(pattern_folder, !new_codes.empty())) {
     throw text::Failure(*path + u"\n" + coding::kCannotLearnMessage);
@@ -130,19 +129,17 @@ void CheckTablesBeforeWriting(const Survey& survey, const std::u16string& patter
           coding::BlockedCommitName(pattern_folder, !new_codes.empty())) {
     throw text::Failure(blocked->path + u"\n" + blocked->why);
   }
+  const platform::FolderLock& lock = *tables.lock();
   if (lock.state() != platform::FolderLock::State::kLocked) {
     throw text::Failure(CannotLockMessage(pattern_folder, lock.reason()));
   }
 }
 
-// A table's bytes for advice only: one that cannot be read gives none, and the run goes on
-// to meet it where it always did.
-std::string TableForAdvice(const std::u16string& pattern_folder, const char16_t* table) {
-  try {
-    return coding::SoilTableBytes(pattern_folder, table);
-  } catch (const text::Failure&) {
-    return {};
-  }
+// A table's bytes as the run read them, for advice only: one that could not be read gives
+// none, and the run goes on to meet it where it always did.
+std::string_view TableForAdvice(const coding::PatternFolder& tables, const char16_t* table) {
+  const coding::PatternFile& file = tables.AsRead(table);
+  return file.failure() ? std::string_view() : std::string_view(file.Bytes());
 }
 
 // Marks each new name that may be another spelling of a name the tables knew, or of one
@@ -169,40 +166,28 @@ void Convert(const Survey& survey, const std::u16string& output_folder, const Ru
     if (!present) return;
     for (const char16_t* name : names) result.files_written.push_back(output_folder + name);
   };
-  // The soil tables and L23.txt are read once for the whole run, and checked against the
-  // disk before every use.
-  const common::FileCacheScope file_caches;
   // A pipe or a folder under a table's name would hold the run, and the lock with it.
   for (const std::u16string& path : PatternFilesNotFiles(request.pattern_folder)) {
     throw text::Failure(path + kPatternFileNotAFileMessage);
   }
-  std::optional<platform::FolderLock> lock;
-  LockPatternFolder(request, host, lock);
-  // No other run writes the pattern folder while the lock is held: its files are looked at
-  // once for the whole run.
-  if (lock->state() == platform::FolderLock::State::kLocked) {
-    common::KeepFolderSteady(request.pattern_folder);
-  }
+  // Read once under the lock: no other run writes the folder until this one ends.
+  coding::PatternFolder tables(request.pattern_folder, LockPatternFolder(request, host));
   // What the run learns is held until the end, and so are the output files: the tables are
   // committed first, then the outputs put in place, so that a run failing anywhere leaves both
   // as they were, and an output never names a code the tables lack.
-  coding::TableLearning learning(request.pattern_folder);
-  common::DeferredOutputs outputs;
-  CheckTablesBeforeWriting(survey, request.pattern_folder, *lock);
-  // The tables as they stand, for telling which new names may be variants of known ones.
-  const std::string soil_table = TableForAdvice(request.pattern_folder, coding::kSoilTable);
-  const std::string user_table = TableForAdvice(request.pattern_folder, coding::kUserSoilTable);
-  const CodeTable l4 = LoadL4Table(request.pattern_folder);
-  wrote(HeaderStep(survey, output_folder, request.pattern_folder),
-        {u"CNT.TXT", u"Titl01.txt", u"Titl02.txt"});
-  wrote(LayerPass(survey, output_folder, l4, request.pattern_folder, &result.learned),
-        {u"X1.TXT", u"X3.TXT"});
-  NoteVariantNames(soil_table, user_table, result.learned);
-  wrote(PenetrationPass(survey, output_folder), {u"X5.TXT"});
-  wrote(DepthTextPass(survey, output_folder), {u"X12.TXT"});
-  wrote(SectionEPass(survey, output_folder, request.pattern_folder), {u"X6.TXT"});
+  common::DeferredOutputs outputs(output_folder);
+  CheckTablesBeforeWriting(survey, tables);
+  const CodeTable l4 = LoadL4Table(tables.term_table());
+  wrote(HeaderStep(survey, outputs, tables), {u"CNT.TXT", u"Titl01.txt", u"Titl02.txt"});
+  wrote(LayerPass(survey, outputs, l4, tables, &result.learned), {u"X1.TXT", u"X3.TXT"});
+  // Against the tables as they stood, which new names may be variants of known ones.
+  NoteVariantNames(TableForAdvice(tables, coding::kSoilTable),
+                   TableForAdvice(tables, coding::kUserSoilTable), result.learned);
+  wrote(PenetrationPass(survey, outputs), {u"X5.TXT"});
+  wrote(DepthTextPass(survey, outputs), {u"X12.TXT"});
+  wrote(SectionEPass(survey, outputs, tables.place_table()), {u"X6.TXT"});
   if (request.before_commit) request.before_commit();
-  learning.Commit();
+  tables.Commit();
   outputs.Publish();
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "coding/penetration_record.h"
-#include "coding/soil_tables.h"
 #include "common/text_file.h"
 #include "convert/l23_lookup.h"
 #include "convert/source_file.h"
@@ -34,37 +33,33 @@ LayerSection ReadLayerSection(const Survey& survey) {
   return section;
 }
 
-bool LayerPass(const Survey& survey, const std::u16string& output_folder, const CodeTable& l4,
-               const std::u16string& pattern_folder,
-               std::vector<coding::LearnedSoilName>* learned) {
+bool LayerPass(const Survey& survey, common::DeferredOutputs& outputs, const CodeTable& l4,
+               coding::PatternFolder& tables, std::vector<coding::LearnedSoilName>* learned) {
   const LayerSection section = ReadLayerSection(survey);
   if (!section.present) return false;
   const std::vector<Layer>& layers = section.layers;
   const std::vector<RangeTerm>& terms = section.terms;
 
-  common::TextWriter x1 = common::TextWriter::Create(output_folder + u"X1.TXT");
+  common::TextWriter x1 = outputs.Create(u"X1.TXT");
   std::int16_t c1 = 1;
-  coding::TableLearning learning(pattern_folder);
   for (const Layer& layer : layers) {
-    coding::ClassifySoilName(c1, layer.depth, layer.name, u"", x1, pattern_folder, learned);
+    coding::ClassifySoilName(c1, layer.depth, layer.name, u"", x1, tables, learned);
   }
-  // The tables hold the codes X1.TXT names before X1.TXT is there.
-  learning.Commit();
   x1.Close();
 
-  common::TextWriter x3 = common::TextWriter::Create(output_folder + u"X3.TXT");
+  common::TextWriter x3 = outputs.Create(u"X3.TXT");
   std::int16_t c3 = 1;
   for (const RangeTerm& term : terms) WriteX3Record(c3, term.depth, term.text, l4, x3);
   x3.Close();
   return true;
 }
 
-bool PenetrationPass(const Survey& survey, const std::u16string& output_folder) {
+bool PenetrationPass(const Survey& survey, common::DeferredOutputs& outputs) {
   const SectionPlace& place = survey.Section(kPenetrationMarker);
   const std::int16_t count = SectionCount(place.text);
   if (count == 0) return false;
   const SectionRecords records = ReadRecords(survey.lines(), place.body, count);
-  common::TextWriter x5 = common::TextWriter::Create(output_folder + u"X5.TXT");
+  common::TextWriter x5 = outputs.Create(u"X5.TXT");
   std::int16_t number = 1;
   for (int r = 0; r < records.whole; ++r) {
     coding::PenetrationLines lines;
@@ -76,14 +71,14 @@ bool PenetrationPass(const Survey& survey, const std::u16string& output_folder) 
   return true;
 }
 
-bool DepthTextPass(const Survey& survey, const std::u16string& output_folder) {
+bool DepthTextPass(const Survey& survey, common::DeferredOutputs& outputs) {
   const std::vector<std::u16string>& lines = survey.lines();
   const SectionPlace& place = survey.Section(kDepthTextMarker);
   const std::int16_t count = SectionCount(place.text);
   if (count == 0) return false;
   const DepthTextSection section = ReadDepthTexts(lines, place.body, count);
   if (section.ends_inside) survey.FailPastEnd();
-  common::TextWriter x12 = common::TextWriter::Create(output_folder + u"X12.TXT");
+  common::TextWriter x12 = outputs.Create(u"X12.TXT");
   int number = 1;
   for (const DepthTextRecord& record : section.records) {
     // A record without a text line writes nothing rather than the previous text again.
@@ -106,18 +101,19 @@ bool DepthTextPass(const Survey& survey, const std::u16string& output_folder) {
   return true;
 }
 
-bool SectionEPass(const Survey& survey, const std::u16string& output_folder,
-                  const std::u16string& pattern_folder) {
+bool SectionEPass(const Survey& survey, common::DeferredOutputs& outputs,
+                  const coding::PatternFile& place_table) {
   const SectionPlace& place = survey.Section(kSectionEMarker);
   const std::int16_t count = SectionCount(place.text);
   if (count == 0) return false;
   const SectionRecords records = ReadRecords(survey.lines(), place.body, count);
-  common::TextWriter x6 = common::TextWriter::Create(output_folder + u"X6.TXT");
+  common::TextWriter x6 = outputs.Create(u"X6.TXT");
+  L23Lookup l23(place_table);
   for (int r = 0; r < records.whole; ++r) {
     auto line = [&](int k) -> const std::u16string& { return records.Line(r, k); };
     std::u16string out = RecordNumber(r + 1, u"X6.TXT");
     out += u"," + line(6);
-    out += u"," + LookupL23(pattern_folder, line(4));
+    out += u"," + l23.Find(line(4));
     out += u",  ,";
     out += RightAlign(Trim(line(3)), 7);
     out += u",";

@@ -4,21 +4,17 @@
 
 #include "coding/soil_tables.h"
 #include "common/text_file.h"
-#include "platform/platform.h"
 #include "text/cp932.h"
 #include "text/failure.h"
 
 namespace m2v::convert {
 
-SoilNameForecast::SoilNameForecast(const std::u16string& pattern_folder)
-    : pattern_folder_(pattern_folder) {
+SoilNameForecast::SoilNameForecast(const coding::PatternFolder& tables) : tables_(tables) {
   soil_table_ = ReadTable(coding::kSoilTable);
 }
 
 std::string SoilNameForecast::ReadTable(const char16_t* table) {
-  const std::u16string path = pattern_folder_ + table;
-  std::string bytes;
-  if (platform::FileExists(path)) bytes = common::ReadFileBytes(path);
+  std::string bytes = tables_.Bytes(table);
   const std::vector<std::string_view> lines = common::SplitByteLines(bytes);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (const std::optional<int> code = coding::TableLineCode(lines[i])) {
@@ -32,15 +28,9 @@ std::optional<coding::SoilRecord> SoilNameForecast::Find(const char16_t* table,
                                                          const std::u16string& name) {
   const bool user = table == coding::kUserSoilTable;
   const std::string& bytes = user ? user_table_ : soil_table_;
-  std::optional<coding::SoilRecordIndex>& index = user ? user_index_ : soil_index_;
-  bool& made = user ? user_index_made_ : soil_index_made_;
-  const std::u16string path = pattern_folder_ + table;
-  if (!made) {
-    made = true;
-    index = coding::SoilRecordIndex::Make(path, bytes);
-  }
-  if (index) return index->Find(name);
-  return coding::FindSoilRecordInBytes(path, bytes, name);
+  std::optional<coding::SoilTableIndex>& index = user ? user_index_ : soil_index_;
+  if (!index) index.emplace(tables_.AsRead(table).path(), bytes);
+  return index->Find(name);
 }
 
 std::optional<coding::LearnedSoilName> SoilNameForecast::Classify(std::u16string_view soil_name) {
@@ -53,7 +43,7 @@ std::optional<coding::LearnedSoilName> SoilNameForecast::Classify(std::u16string
   }
 
   // The same rules the run follows, applied to the tables in memory.
-  const std::u16string user_path = pattern_folder_ + coding::kUserSoilTable;
+  const std::u16string& user_path = tables_.AsRead(coding::kUserSoilTable).path();
   coding::SoilRecord record;
   coding::LearnedSoilName::Kind kind;
   if (std::optional<coding::SoilRecord> user = Find(coding::kUserSoilTable, name)) {
@@ -76,15 +66,15 @@ std::optional<coding::LearnedSoilName> SoilNameForecast::Classify(std::u16string
     if (code > 3999) throw text::Failure(coding::CodesUsedUpMessage(user_path, name));
     record = coding::NewUserSoilRecord(code, name, u"");
     std::size_t record_at = 0;
-    user_table_ = coding::WithRecordInserted(
-        user_table_, point, text::EncodeCp932(coding::SoilRecordLine(record)), record_at);
-    if (user_index_ && !user_index_->AddInserted(record)) user_index_.reset();
+    const std::string line = text::EncodeCp932(coding::SoilRecordLine(record));
+    user_table_ = coding::WithRecordInserted(user_table_, point, line, record_at);
+    if (user_index_ && !user_index_->AddInserted(line, point.line)) user_index_.reset();
     taken_.set(static_cast<std::size_t>(code));
     kind = coding::LearnedSoilName::Kind::kNewUserCode;
   }
-  soil_table_ +=
-      coding::AppendedLine(soil_table_, text::EncodeCp932(coding::SoilRecordLine(record)));
-  if (soil_index_) soil_index_->AddAppended(record);
+  const std::string line = text::EncodeCp932(coding::SoilRecordLine(record));
+  soil_table_ += coding::AppendedLine(soil_table_, line);
+  if (soil_index_ && !soil_index_->AddAppended(line)) soil_index_.reset();
   return coding::LearnedSoilName{kind, record[0], record[1], std::nullopt};
 }
 

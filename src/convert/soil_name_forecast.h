@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "coding/pattern_folder.h"
 #include "coding/soil_classification.h"
 #include "coding/soil_tables.h"
 
@@ -19,11 +20,12 @@ namespace m2v::convert {
 
 class SoilNameForecast {
  public:
-  // Reads KISHITU.TXT of the pattern folder, and XKISHITU.TXT at the first name KISHITU.TXT
-  // does not know, as the run does (a missing table is empty). Throws text::Failure when
-  // a table cannot be read, as the run would; a table whose text the run cannot read fails
-  // at the first Classify, where the run fails.
-  explicit SoilNameForecast(const std::u16string& pattern_folder);
+  // Takes KISHITU.TXT of the tables, and XKISHITU.TXT at the first name KISHITU.TXT does
+  // not know, as the run does (a missing table is empty); `tables` must outlive the forecast
+  // and are never changed. Throws text::Failure when a table could not be read, as the run
+  // would; a table whose text the run cannot read fails at the first Classify, where the run
+  // fails.
+  explicit SoilNameForecast(const coding::PatternFolder& tables);
 
   // What classifying this layer name would teach the tables: nothing when the soil table
   // knows it already. Throws text::Failure where the run would fail (user codes used up,
@@ -48,11 +50,10 @@ class SoilNameForecast {
  private:
   // The table's bytes (none when it is missing); notes the lines that hold codes.
   std::string ReadTable(const char16_t* table);
-  // The search of one table as it stands now: through an index made at the first search
-  // when the table's shape allows one, else over its bytes.
+  // The search of one table as it stands now, through an index made at the first search.
   std::optional<coding::SoilRecord> Find(const char16_t* table, const std::u16string& name);
 
-  std::u16string pattern_folder_;
+  const coding::PatternFolder& tables_;
   bool user_table_read_ = false;
   std::string soil_table_;                           // KISHITU.TXT's bytes, as the run leaves them
   std::string user_table_;                           // XKISHITU.TXT's bytes, likewise
@@ -60,10 +61,8 @@ class SoilNameForecast {
   std::vector<CodeLine> stepped_over_;
   bool taken_marked_ = false;
   coding::TakenCodes taken_;  // the codes both tables hold, as they stand now
-  bool soil_index_made_ = false;
-  bool user_index_made_ = false;
-  std::optional<coding::SoilRecordIndex> soil_index_;
-  std::optional<coding::SoilRecordIndex> user_index_;
+  std::optional<coding::SoilTableIndex> soil_index_;
+  std::optional<coding::SoilTableIndex> user_index_;
 };
 
 }  // namespace m2v::convert

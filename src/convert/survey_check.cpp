@@ -45,11 +45,8 @@ std::u16string Quoted(std::u16string_view text) { return u"「" + std::u16string
 
 class SurveyChecker {
  public:
-  SurveyChecker(const Survey& survey, const std::u16string& pattern_folder)
-      : survey_(survey),
-        lines_(survey.lines()),
-        pattern_folder_(pattern_folder),
-        figures_(survey.lines()) {}
+  SurveyChecker(const Survey& survey, const coding::PatternFolder* tables)
+      : survey_(survey), lines_(survey.lines()), tables_(tables), figures_(survey.lines()) {}
 
   std::vector<Finding> Check() {
     for (const Section& section : kSections) CheckSection(section);
@@ -208,11 +205,11 @@ class SurveyChecker {
                u"は「（」を含むため、土質表のどのレコードにも一致しません。"
                u"この名前の層ごとに新しいユーザーコードが付きます。");
     }
-    if (pattern_folder_.empty() || table_failed_) return;
+    if (tables_ == nullptr || table_failed_) return;
     std::optional<coding::LearnedSoilName> learned;
     try {
       // The run reads the tables at its first layer name, and so does the forecast.
-      if (!forecast_) forecast_.emplace(pattern_folder_);
+      if (!forecast_) forecast_.emplace(*tables_);
       learned = forecast_->Classify(name);
     } catch (const text::Failure& failure) {
       Add(Severity::kError, "table-failure", kLayerMarker, base + 2, failure.message());
@@ -234,7 +231,7 @@ class SurveyChecker {
       try {
         variants_.emplace(TableBytes(coding::kSoilTable), TableBytes(coding::kUserSoilTable));
       } catch (const text::Failure&) {
-        // The forecast has read them; one unreadable since gives no advice.
+        // A table that could not be read gives no advice.
       }
     }
     if (first_learned_line_ == 0) first_learned_line_ = base + 2;
@@ -262,9 +259,8 @@ class SurveyChecker {
     }
   }
 
-  std::string TableBytes(const char16_t* table) const {
-    const std::u16string path = pattern_folder_ + table;
-    return platform::FileExists(path) ? common::ReadFileBytes(path) : std::string();
+  std::string_view TableBytes(const char16_t* table) const {
+    return tables_->AsRead(table).Bytes();
   }
 
   void CheckPenetrationTests(const SectionRecords& records) {
@@ -364,11 +360,11 @@ class SurveyChecker {
   void CheckTablesWritable() {
     if (first_learned_line_ == 0) return;
     if (const std::optional<std::u16string> path =
-            coding::UnwritableTablePath(pattern_folder_, inserts_)) {
+            coding::UnwritableTablePath(tables_->folder(), inserts_)) {
       Add(Severity::kError, "tables-unwritable", kLayerMarker, first_learned_line_,
           *path + u": " + coding::kCannotLearnMessage);
     } else if (const std::optional<coding::BlockedName> blocked =
-                   coding::BlockedCommitName(pattern_folder_, inserts_)) {
+                   coding::BlockedCommitName(tables_->folder(), inserts_)) {
       Add(Severity::kError, "name-taken", kLayerMarker, first_learned_line_,
           blocked->path + u": " + blocked->why);
     }
@@ -376,8 +372,8 @@ class SurveyChecker {
 
   // What the run reads from the pattern folder must be files it can open without waiting.
   void CheckPatternFiles() {
-    if (pattern_folder_.empty()) return;
-    for (const std::u16string& path : PatternFilesNotFiles(pattern_folder_)) {
+    if (tables_ == nullptr) return;
+    for (const std::u16string& path : PatternFilesNotFiles(tables_->folder())) {
       std::u16string message = path + kPatternFileNotAFileMessage;
       message[path.size()] = u' ';
       Add(Severity::kError, "not-a-file", u"", 0, std::move(message));
@@ -416,7 +412,7 @@ class SurveyChecker {
 
   const Survey& survey_;
   const std::vector<std::u16string>& lines_;
-  std::u16string pattern_folder_;
+  const coding::PatternFolder* tables_;
   std::optional<SoilNameForecast> forecast_;
   std::optional<coding::SoilNameVariants> variants_;  // the tables' names, and those learned
   bool variants_tried_ = false;
@@ -432,14 +428,14 @@ class SurveyChecker {
 
 }  // namespace
 
-std::vector<Finding> CheckSurvey(std::string_view bytes, const std::u16string& pattern_folder) {
+std::vector<Finding> CheckSurvey(std::string_view bytes, const coding::PatternFolder* tables) {
   const Survey survey = Survey::FromBytes(u"", bytes);
   std::vector<Finding> findings = CheckSource(bytes, survey);
   if (std::any_of(findings.begin(), findings.end(),
                   [](const Finding& f) { return f.rule == "utf8"; })) {
     return findings;  // read as CP932 its text would be noise
   }
-  std::vector<Finding> more = SurveyChecker(survey, pattern_folder).Check();
+  std::vector<Finding> more = SurveyChecker(survey, tables).Check();
   findings.insert(findings.end(), std::make_move_iterator(more.begin()),
                   std::make_move_iterator(more.end()));
   std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {

@@ -22,13 +22,14 @@
 #include <string_view>
 #include <vector>
 
+#include "coding/pattern_folder.h"
 #include "convert/source_check.h"
 
 namespace m2v::convert {
 
 // Every finding of the file, by line (the whole file first), errors before warnings before
-// information on one line. `pattern_folder` (ending with "\") holds the soil tables the
-// new names are forecast against; empty to leave the soil names out.
-std::vector<Finding> CheckSurvey(std::string_view bytes, const std::u16string& pattern_folder);
+// information on one line. `tables` are the pattern folder the new names are forecast
+// against, never changed; null to leave the soil names out.
+std::vector<Finding> CheckSurvey(std::string_view bytes, const coding::PatternFolder* tables);
 
 }  // namespace m2v::convert

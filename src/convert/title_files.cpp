@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "common/deferred_outputs.h"
 #include "common/text_file.h"
 #include "text/num_value.h"
 #include "text/text_util.h"
@@ -10,9 +11,9 @@
 namespace m2v::convert {
 namespace {
 
-void WriteList(const std::u16string& path, const std::vector<std::u16string>& list,
-               std::size_t lines) {
-  common::TextWriter out = common::TextWriter::Create(path);
+void WriteList(common::DeferredOutputs& outputs, std::u16string_view name,
+               const std::vector<std::u16string>& list, std::size_t lines) {
+  common::TextWriter out = outputs.Create(name);
   for (std::size_t i = 1; i <= lines; ++i) {
     out.WriteLine(i < list.size() ? text::Trim(list[i]) : std::u16string());
   }
@@ -60,10 +61,9 @@ TitleLists MakeTitleLists(const std::vector<std::u16string>& field, std::u16stri
 }
 
 void WriteTitleFiles(const std::vector<std::u16string>& first,
-                     const std::vector<std::u16string>& second, const std::u16string& folder) {
-  const std::u16string directory = folder.ends_with(u'\\') ? folder : folder + u"\\";
-  WriteList(directory + u"Titl01.txt", first, 23);
-  WriteList(directory + u"Titl02.txt", second, 41);
+                     const std::vector<std::u16string>& second, common::DeferredOutputs& outputs) {
+  WriteList(outputs, u"Titl01.txt", first, 23);
+  WriteList(outputs, u"Titl02.txt", second, 41);
 }
 
 }  // namespace m2v::convert

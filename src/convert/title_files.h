@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/deferred_outputs.h"
+
 namespace m2v::convert {
 
 // " 1990" for "2": era years 41..64 count from 1925, all others from 1988.
@@ -20,9 +22,10 @@ struct TitleLists {
 // L1.TXT code of the region.
 TitleLists MakeTitleLists(const std::vector<std::u16string>& field, std::u16string region_code);
 
-// Writes Titl01.txt (entries 1..23 of first) and Titl02.txt (entries 1..41 of second) into
-// folder, one trimmed entry a line. Throws text::Failure when a file cannot be written.
+// Writes Titl01.txt (entries 1..23 of first) and Titl02.txt (entries 1..41 of second)
+// through `outputs`, one trimmed entry a line. Throws text::Failure when a file cannot be
+// written.
 void WriteTitleFiles(const std::vector<std::u16string>& first,
-                     const std::vector<std::u16string>& second, const std::u16string& folder);
+                     const std::vector<std::u16string>& second, common::DeferredOutputs& outputs);
 
 }  // namespace m2v::convert

@@ -15,20 +15,6 @@
 
 namespace m2v::platform {
 
-// While one lives on a thread, the drive table is read once and kept for that thread (POSIX):
-// a run turns thousands of drive-form paths into host paths, and reading the table folder and
-// resolving every drive's links each time costs more than the file operation itself. The
-// folder's entry is looked at before every use, so a drive mapped, removed or re-pointed
-// during the scope is seen at once; a link further along a drive's target that is re-pointed
-// during the scope is not. Nests; the table is dropped when the outermost scope ends.
-class DriveTableScope {
- public:
-  DriveTableScope();
-  ~DriveTableScope();
-  DriveTableScope(const DriveTableScope&) = delete;
-  DriveTableScope& operator=(const DriveTableScope&) = delete;
-};
-
 // Drives present in the table (Windows: the machine's logical drives), "C:" order.
 std::vector<char16_t> Drives();
 

@@ -110,8 +110,6 @@ std::vector<std::u16string> ListEntries(const std::u16string& path, bool want_fo
 }  // namespace
 
 // Windows asks the system for every path; there is nothing to keep.
-DriveTableScope::DriveTableScope() = default;
-DriveTableScope::~DriveTableScope() = default;
 
 std::vector<char16_t> Drives() {
   std::vector<char16_t> letters;

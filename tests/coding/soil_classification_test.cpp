@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "coding/pattern_folder.h"
 #include "common/text_file.h"
 #include "support/pattern_folder.h"
 #include "text/failure.h"
@@ -29,9 +30,11 @@ class SoilClassificationTest : public ::testing::Test, public test::PatternFolde
                                     std::vector<LearnedSoilName>* learned = nullptr) {
     common::TextWriter out = common::TextWriter::Create(At(u"X1.TXT"));
     std::int16_t number = 1;
+    PatternFolder tables(patdat);
     for (const std::u16string& name : names) {
-      ClassifySoilName(number, u"1.00", name, u"", out, patdat, learned);
+      ClassifySoilName(number, u"1.00", name, u"", out, tables, learned);
     }
+    tables.Commit();
     out.Close();
     std::vector<std::string> lines;
     const std::string bytes = test::ReadBytes(Host("X1.TXT"));
@@ -139,9 +142,10 @@ TEST_F(SoilClassificationTest, MissingTablesCountAsEmptyAndAreCreated) {
 TEST_F(SoilClassificationTest, RecordNumberAndLabelAreCutOnTheLeft) {
   common::TextWriter out = common::TextWriter::Create(At(u"X1.TXT"));
   std::int16_t number = 12;
-  ClassifySoilName(number, u"123456789", u"粘土", u"", out, patdat);
+  PatternFolder tables(patdat);
+  ClassifySoilName(number, u"123456789", u"粘土", u"", out, tables);
   number = 1234;
-  ClassifySoilName(number, u"12.50", u"粘土", u"", out, patdat);
+  ClassifySoilName(number, u"12.50", u"粘土", u"", out, tables);
   out.Close();
   EXPECT_EQ(test::ReadBytes(Host("X1.TXT")),
             SjisLines({" 12,3456789,5012,粘土", "234,  12.50,5012,粘土"}));
@@ -152,8 +156,9 @@ TEST_F(SoilClassificationTest, UnreadableTableIsAFailureNamingIt) {
   WriteTable("KISHITU.TXT", {"5012,粘土,a"});  // ends inside a record
   common::TextWriter out = common::TextWriter::Create(At(u"X1.TXT"));
   std::int16_t number = 1;
+  PatternFolder tables(patdat);
   try {
-    ClassifySoilName(number, u"1", u"砂", u"", out, patdat);
+    ClassifySoilName(number, u"1", u"砂", u"", out, tables);
     FAIL();
   } catch (const text::Failure& failure) {
     EXPECT_NE(failure.message().find(u"KISHITU.TXT"), std::u16string::npos);

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "coding/soil_table_check.h"
+
+#include "coding/pattern_folder.h"
 #include "convert/run.h"
 #include "support/pattern_folder.h"
 #include "support/recording_host.h"
@@ -44,7 +46,7 @@ class SoilTableCheckRunTest : public ::testing::Test, public test::PatternFolder
   // Every finding of the check, as "S:line rule" (KISHITU.TXT) or "U:line rule" (XKISHITU.TXT),
   // errors only.
   std::vector<std::string> Errors() {
-    const SoilTableReport report = CheckSoilTables(ReadSoilTableFiles(patdat));
+    const SoilTableReport report = CheckSoilTables(ReadSoilTableFiles(PatternFolder(patdat)));
     std::vector<std::string> errors;
     for (const auto& [table, findings] : {std::pair{"S:", &report.soil}, {"U:", &report.user}}) {
       for (const TableFinding& f : *findings) {
@@ -57,7 +59,7 @@ class SoilTableCheckRunTest : public ::testing::Test, public test::PatternFolder
   }
 
   std::u16string Message(const std::string& rule) {
-    const SoilTableReport report = CheckSoilTables(ReadSoilTableFiles(patdat));
+    const SoilTableReport report = CheckSoilTables(ReadSoilTableFiles(PatternFolder(patdat)));
     for (const auto* findings : {&report.soil, &report.user}) {
       for (const TableFinding& f : *findings) {
         if (f.rule == rule) return f.message;
@@ -193,7 +195,8 @@ TEST_F(SoilTableCheckRunTest, TheRunGivesTheNextCodeTheCheckNames) {
   };
   for (const Case& c : cases) {
     Tables(SjisLines(c.soil), SjisLines(c.user));
-    const std::optional<int> next = CheckSoilTables(ReadSoilTableFiles(patdat)).user_codes.next;
+    const std::optional<int> next =
+        CheckSoilTables(ReadSoilTableFiles(PatternFolder(patdat))).user_codes.next;
     ASSERT_TRUE(next);
     ASSERT_EQ(Convert({"新しい土"}).outcome, convert::RunOutcome::kCompleted);
     EXPECT_EQ(LayerCodes(), std::vector<std::string>{std::to_string(*next) + ",新しい土"})

@@ -1,5 +1,7 @@
 #include "coding/soil_table_check.h"
 
+#include "coding/pattern_folder.h"
+
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -290,7 +292,7 @@ class SoilTableFilesTest : public ::testing::Test, public test::PatternFolderFix
 TEST_F(SoilTableFilesTest, ReadsBothTablesAndSaysWhatItCannotRead) {
   WriteTable("XKISHITU.TXT", {"2000,a,,,,"});
   std::filesystem::create_directories(Table("KISHITU.TXT"));
-  const SoilTableFiles files = ReadSoilTableFiles(patdat);
+  const SoilTableFiles files = ReadSoilTableFiles(PatternFolder(patdat));
   EXPECT_EQ(files.soil.path, patdat + u"KISHITU.TXT");
   EXPECT_TRUE(files.soil.exists);
   EXPECT_FALSE(files.soil.failure.empty());
@@ -303,7 +305,7 @@ TEST_F(SoilTableFilesTest, ReadsBothTablesAndSaysWhatItCannotRead) {
               HasSubstr("KISHITU.TXT を読み取れません: "));
 
   std::filesystem::remove(Table("KISHITU.TXT"));
-  EXPECT_FALSE(ReadSoilTableFiles(patdat).soil.exists);
+  EXPECT_FALSE(ReadSoilTableFiles(PatternFolder(patdat)).soil.exists);
 }
 
 }  // namespace

@@ -2,11 +2,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
 
-#include "common/file_cache.h"
+#include "coding/pattern_folder.h"
 #include "platform/platform.h"
 #include "support/pattern_folder.h"
 #include "support/scoped_env.h"
@@ -18,7 +19,21 @@ namespace {
 using test::Sjis;
 using test::SjisLines;
 
-class SoilTablesTest : public ::testing::Test, public test::PatternFolderFixture {};
+class SoilTablesTest : public ::testing::Test, public test::PatternFolderFixture {
+ protected:
+  // One run's learning of one record, committed.
+  SoilRecord AddUserRecord(std::u16string_view name, std::u16string_view text) {
+    PatternFolder tables(patdat);
+    SoilRecord record = tables.AddUserSoilRecord(name, text);
+    tables.Commit();
+    return record;
+  }
+  void AppendRecord(const SoilRecord& record) {
+    PatternFolder tables(patdat);
+    tables.AppendSoilRecord(record);
+    tables.Commit();
+  }
+};
 
 TEST_F(SoilTablesTest, NewUserCodeFollowsTheLastLineBelow4000BeforeTheInsertionPoint) {
   struct Case {
@@ -38,7 +53,7 @@ TEST_F(SoilTablesTest, NewUserCodeFollowsTheLastLineBelow4000BeforeTheInsertionP
   };
   for (const Case& c : cases) {
     WriteTable("XKISHITU.TXT", c.table);
-    const SoilRecord record = AddUserSoilRecord(patdat, u"新しい土", u"t");
+    const SoilRecord record = AddUserRecord(u"新しい土", u"t");
     EXPECT_EQ(record[0], test::Utf16(c.code));
     std::vector<std::string_view> expected = c.table;
     const std::string line = std::string(c.code) + ",新しい土,t,t,    ,0000";
@@ -51,7 +66,7 @@ TEST_F(SoilTablesTest, NewUserCodeFollowsTheLastLineBelow4000BeforeTheInsertionP
 TEST_F(SoilTablesTest, UsedUpUserCodesStopWithBothTablesUntouched) {
   WriteTable("XKISHITU.TXT", {"2000,a,,,,", "3999,z,,,,", "9000,end,,,,"});
   const std::string before = TableBytes("XKISHITU.TXT");
-  EXPECT_THROW(AddUserSoilRecord(patdat, u"新しい土", u""), text::Failure);
+  EXPECT_THROW(AddUserRecord(u"新しい土", u""), text::Failure);
   EXPECT_EQ(TableBytes("XKISHITU.TXT"), before);
   EXPECT_FALSE(std::filesystem::exists(Table("XKISHITU.TMP")));
 }
@@ -61,7 +76,7 @@ TEST_F(SoilTablesTest, CopiedLinesKeepTheirBytes) {
   // it. A lone LF line end becomes CR LF, the line itself stays.
   const std::string odd = std::string("2001,") + "\xED\x40" + ",,,,\n2002,x,,,,\r\n";
   test::WriteBytes(Table("XKISHITU.TXT"), odd + "9000,end\r\n");
-  AddUserSoilRecord(patdat, u"土", u"");
+  AddUserRecord(u"土", u"");
   EXPECT_EQ(TableBytes("XKISHITU.TXT"), std::string("2001,") + "\xED\x40" +
                                             ",,,,\r\n2002,x,,,,\r\n" +
                                             Sjis("2003,土,,,    ,0000\r\n") + "9000,end\r\n");
@@ -70,10 +85,10 @@ TEST_F(SoilTablesTest, CopiedLinesKeepTheirBytes) {
 TEST_F(SoilTablesTest, TablesAreFoundWhateverTheLetterCaseOfTheirNames) {
   WriteTable("kishitu.txt", {"5012,粘土,,,,"});
   WriteTable("xkishitu.TXT", {"2000,a,,,,"});
-  EXPECT_TRUE(FindSoilRecordInAnyRange(patdat, kSoilTable, u"粘土"));
-  AddUserSoilRecord(patdat, u"b", u"");
+  EXPECT_TRUE(PatternFolder(patdat).Find(kSoilTable, u"粘土"));
+  AddUserRecord(u"b", u"");
   EXPECT_EQ(TableBytes("xkishitu.TXT"), SjisLines({"2000,a,,,,", "2001,b,,,    ,0000"}));
-  AppendSoilRecord(patdat, {u"2001", u"b", u"", u"", u"    ", u"0000"});
+  AppendRecord({u"2001", u"b", u"", u"", u"    ", u"0000"});
   EXPECT_EQ(TableBytes("kishitu.txt"), SjisLines({"5012,粘土,,,,", "2001,b,,,    ,0000"}));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Table("")),
                           std::filesystem::directory_iterator()),
@@ -82,12 +97,12 @@ TEST_F(SoilTablesTest, TablesAreFoundWhateverTheLetterCaseOfTheirNames) {
 
 TEST_F(SoilTablesTest, FindSoilRecordSearchesOneRange) {
   WriteTable("KISHITU.TXT", {"2010,砂,,,,", "5010,砂,,,,", "310,砂（細）,x,,,"});
-  EXPECT_EQ((*FindSoilRecord(patdat, kSoilTable, u"砂", SearchRange::k1000To3999))[0], u"2010");
-  const std::optional<SoilRecord> third =
-      FindSoilRecord(patdat, kSoilTable, u"砂", SearchRange::k1To999);
+  PatternFolder tables(patdat);
+  EXPECT_EQ((*tables.Find(kSoilTable, u"砂", SearchRange::k1000To3999))[0], u"2010");
+  const std::optional<SoilRecord> third = tables.Find(kSoilTable, u"砂", SearchRange::k1To999);
   ASSERT_TRUE(third);
   EXPECT_EQ((*third)[1], u"砂");
-  EXPECT_FALSE(FindSoilRecord(patdat, kSoilTable, u"礫", SearchRange::k5000To5499));
+  EXPECT_FALSE(tables.Find(kSoilTable, u"礫", SearchRange::k5000To5499));
 }
 
 TEST_F(SoilTablesTest, PrepareSoilTableCreatesAnEmptyTableAndKeepsAnExistingOne) {
@@ -109,14 +124,19 @@ TEST(SoilTableMarker, MakesItsFolderAndReportsWhereNoneCanHoldIt) {
   ASSERT_TRUE(patdat.has_value());
   const SoilRecord record = {u"2000", u"粘土", u"", u"", u"    ", u"0000"};
 
-  AppendSoilRecord(*patdat + u"\\", record);
+  auto append = [&] {
+    PatternFolder tables(*patdat + u"\\");
+    tables.AppendSoilRecord(record);
+    tables.Commit();
+  };
+  append();
   EXPECT_TRUE(std::filesystem::exists(tmp / "home" / "cfg" / "PATADD.txt"));
 
   test::WriteBytes(tmp / "home" / "file", "");
   const test::ScopedEnv blocked("MIRTA2VESK_SYSDIR",
                                 (tmp / "home" / "file" / "cfg").string().c_str());
   try {
-    AppendSoilRecord(*patdat + u"\\", record);
+    append();
     ADD_FAILURE() << "no failure";
   } catch (const text::Failure& failure) {
     EXPECT_NE(failure.message().find(u"PATADD.txt\nファイルを作成できません。"),
@@ -126,11 +146,12 @@ TEST(SoilTableMarker, MakesItsFolderAndReportsWhereNoneCanHoldIt) {
             SjisLines({"2000,粘土,,,    ,0000", "2000,粘土,,,    ,0000"}));
 }
 
-// Inside a run the tables are kept in memory; they must answer as the files do now.
-class KeptSoilTablesTest : public SoilTablesTest {
- protected:
-  std::u16string CodeOf(std::u16string_view name, std::u16string_view table = kSoilTable) {
-    const std::optional<SoilRecord> record = FindSoilRecordInAnyRange(patdat, table, name);
+// A run holds the tables it read; it commits only over the bytes it read.
+class HeldSoilTablesTest : public SoilTablesTest {
+ public:
+  static std::u16string CodeOf(PatternFolder& tables, std::u16string_view name,
+                               std::u16string_view table = kSoilTable) {
+    const std::optional<SoilRecord> record = tables.Find(table, name);
     return record ? (*record)[0] : u"none";
   }
   // Another program writes the table (same size, same modification time) once the file
@@ -144,73 +165,96 @@ class KeptSoilTablesTest : public SoilTablesTest {
     ASSERT_EQ(TableBytes(name).size(), before.size());
     std::filesystem::last_write_time(Table(name), modified);
   }
-
-  common::FileCacheScope scope_;
 };
 
-TEST_F(KeptSoilTablesTest, AChangeByAnotherProgramIsSeenByTheNextLookUp) {
-  WriteTable("KISHITU.TXT", {"5012,粘土,,,,", "0310,砂,,,,"});
-  // Old enough that its stamp alone is trusted.
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  EXPECT_EQ(CodeOf(u"粘土"), u"5012");
-  EXPECT_EQ(CodeOf(u"礫"), u"none");
-
-  RewriteKeepingSizeAndTime("KISHITU.TXT", {"5013,粘土,,,,", "0310,礫,,,,"});
-  EXPECT_EQ(CodeOf(u"粘土"), u"5013");
-  EXPECT_EQ(CodeOf(u"礫"), u"0310");
-
-  test::WriteBytes(Table("KISHITU.TXT"), TableBytes("KISHITU.TXT") + Sjis("5020,砂,,,,\r\n"));
-  EXPECT_EQ(CodeOf(u"砂"), u"5020");
-
-  // Replaced through another file of the same size, as editors save.
-  WriteTable("KISHITU.NEW", {"5099,砂,,,,", "0310,礫,,,,", "5020,粘,,,,"});
-  std::filesystem::rename(Table("KISHITU.NEW"), Table("KISHITU.TXT"));
-  EXPECT_EQ(CodeOf(u"砂"), u"5099");
-  EXPECT_EQ(CodeOf(u"粘土"), u"none");
-
-  std::filesystem::remove(Table("KISHITU.TXT"));
-  EXPECT_EQ(CodeOf(u"砂"), u"none");
+TEST_F(HeldSoilTablesTest, ACommitOverATableAnotherProgramChangedWritesNothing) {
+  const std::function<void(HeldSoilTablesTest&)> changes[] = {
+      [](HeldSoilTablesTest& t) {
+        t.RewriteKeepingSizeAndTime("KISHITU.TXT", {"5013,粘土,,,,", "0310,礫,,,,"});
+      },
+      [](HeldSoilTablesTest& t) {
+        test::WriteBytes(t.Table("KISHITU.TXT"), t.TableBytes("KISHITU.TXT") + Sjis("2002,b\r\n"));
+      },
+      [](HeldSoilTablesTest& t) { std::filesystem::remove(t.Table("XKISHITU.TXT")); },
+      [](HeldSoilTablesTest& t) {
+        t.WriteTable("XKISHITU.TXT", {"2000,a,,,,", "2001,z,,,,"});
+      },
+  };
+  for (const auto& change : changes) {
+    WriteTable("KISHITU.TXT", {"5012,粘土,,,,", "0310,砂,,,,"});
+    WriteTable("XKISHITU.TXT", {"2000,a,,,,"});
+    PatternFolder tables(patdat);
+    EXPECT_EQ(CodeOf(tables, u"粘土"), u"5012");
+    const SoilRecord record = tables.AddUserSoilRecord(u"新しい土", u"");
+    tables.AppendSoilRecord(record);
+    EXPECT_EQ(CodeOf(tables, u"新しい土"), u"2001");
+    change(*this);
+    const std::string soil = TableBytes("KISHITU.TXT");
+    const bool user_there = std::filesystem::exists(Table("XKISHITU.TXT"));
+    try {
+      tables.Commit();
+      ADD_FAILURE() << "committed over another program's change";
+    } catch (const text::Failure& failure) {
+      EXPECT_NE(failure.message().find(kTablesChangedMessage), std::u16string::npos);
+    }
+    EXPECT_EQ(TableBytes("KISHITU.TXT"), soil);
+    EXPECT_EQ(std::filesystem::exists(Table("XKISHITU.TXT")), user_there);
+  }
 }
 
-TEST_F(KeptSoilTablesTest, LinesAppendedByAnotherProgramBetweenOursAreKept) {
+TEST_F(HeldSoilTablesTest, WhatARunLearnedIsFoundAtOnceAndWrittenOnlyByItsCommit) {
   WriteTable("KISHITU.TXT", {"5012,粘土,,,,"});
-  EXPECT_EQ(CodeOf(u"a"), u"none");
-  AppendSoilRecord(patdat, {u"2001", u"a", u"", u"", u"    ", u"0000"});
-  EXPECT_EQ(CodeOf(u"a"), u"2001");
-  test::WriteBytes(Table("KISHITU.TXT"), TableBytes("KISHITU.TXT") + Sjis("2002,b,,,,\r\n"));
-  AppendSoilRecord(patdat, {u"2003", u"c", u"", u"", u"    ", u"0000"});
-  EXPECT_EQ(CodeOf(u"b"), u"2002");
-  EXPECT_EQ(CodeOf(u"c"), u"2003");
-  EXPECT_EQ(TableBytes("KISHITU.TXT"),
-            SjisLines({"5012,粘土,,,,", "2001,a,,,    ,0000", "2002,b,,,,", "2003,c,,,    ,0000"}));
+  WriteTable("XKISHITU.TXT", {"2000,a,,,,", "9000,end,,,,"});
+  const std::string soil = TableBytes("KISHITU.TXT");
+  const std::string user = TableBytes("XKISHITU.TXT");
+  {
+    PatternFolder tables(patdat);
+    tables.AppendSoilRecord(tables.AddUserSoilRecord(u"b", u""));
+    EXPECT_EQ(CodeOf(tables, u"b"), u"2001");
+    EXPECT_EQ(CodeOf(tables, u"b", kUserSoilTable), u"2001");
+    EXPECT_EQ(TableBytes("KISHITU.TXT"), soil);
+    EXPECT_EQ(TableBytes("XKISHITU.TXT"), user);
+  }  // dropped without a commit
+  EXPECT_EQ(TableBytes("KISHITU.TXT"), soil);
+  EXPECT_EQ(TableBytes("XKISHITU.TXT"), user);
+  PatternFolder tables(patdat);
+  tables.AppendSoilRecord(tables.AddUserSoilRecord(u"b", u""));
+  tables.Commit();
+  tables.Commit();  // nothing more to write
+  EXPECT_EQ(TableBytes("XKISHITU.TXT"),
+            SjisLines({"2000,a,,,,", "2001,b,,,    ,0000", "9000,end,,,,"}));
+  EXPECT_EQ(TableBytes("KISHITU.TXT"), SjisLines({"5012,粘土,,,,", "2001,b,,,    ,0000"}));
 }
 
-TEST_F(KeptSoilTablesTest, TheUserTableAsAnotherProgramLeftItGetsTheNextCode) {
+TEST_F(HeldSoilTablesTest, TheUserTableAsAnotherProgramLeftItGetsTheNextCode) {
   WriteTable("XKISHITU.TXT", {"2000,a,,,,", "9000,end,,,,"});
-  EXPECT_EQ(AddUserSoilRecord(patdat, u"b", u"")[0], u"2001");
-  EXPECT_EQ(CodeOf(u"b", kUserSoilTable), u"2001");
+  EXPECT_EQ(AddUserRecord(u"b", u"")[0], u"2001");
   WriteTable("XKISHITU.TXT", {"2000,a,,,,", "2001,b,,,    ,0000", "2500,x,,,,", "9000,end,,,,"});
-  EXPECT_EQ(AddUserSoilRecord(patdat, u"c", u"")[0], u"2501");
-  EXPECT_EQ(CodeOf(u"x", kUserSoilTable), u"2500");
-  EXPECT_EQ(CodeOf(u"c", kUserSoilTable), u"2501");
+  PatternFolder tables(patdat);
+  EXPECT_EQ(tables.AddUserSoilRecord(u"c", u"")[0], u"2501");
+  EXPECT_EQ(CodeOf(tables, u"x", kUserSoilTable), u"2500");
+  EXPECT_EQ(CodeOf(tables, u"c", kUserSoilTable), u"2501");
+  tables.Commit();
   EXPECT_EQ(TableBytes("XKISHITU.TXT"), SjisLines({"2000,a,,,,", "2001,b,,,    ,0000", "2500,x,,,,",
                                                    "2501,c,,,    ,0000", "9000,end,,,,"}));
 }
 
-TEST_F(KeptSoilTablesTest, RecordsInsertedByTheRunAreFoundInFileOrder) {
+TEST_F(HeldSoilTablesTest, RecordsInsertedByTheRunAreFoundInFileOrder) {
   // Lines after the first of 4000 or more keep their place whatever their value, so a record
   // the run inserts can come before an older one of its name: the first in the file wins.
   // ("礫（粗）" is searched for under "礫".) LF line ends, which the first rewrite turns into
   // CR LF, and a trailing blank line.
   test::WriteBytes(Table("XKISHITU.TXT"),
                    Sjis("1400,a,,,,\n4000,x,,,,\n1500,砂,,,,\n2100,礫,,,,\n  \n"));
-  EXPECT_EQ(CodeOf(u"礫", kUserSoilTable), u"2100");
-  EXPECT_EQ(AddUserSoilRecord(patdat, u"礫（粗）", u"")[0], u"2000");
-  EXPECT_EQ(CodeOf(u"礫", kUserSoilTable), u"2000");
-  EXPECT_EQ(CodeOf(u"砂", kUserSoilTable), u"1500");
-  EXPECT_EQ(AddUserSoilRecord(patdat, u"砂（細）", u"")[0], u"2001");
-  EXPECT_EQ(CodeOf(u"砂", kUserSoilTable), u"2001");
-  EXPECT_EQ(CodeOf(u"礫", kUserSoilTable), u"2000");
+  PatternFolder tables(patdat);
+  EXPECT_EQ(CodeOf(tables, u"礫", kUserSoilTable), u"2100");
+  EXPECT_EQ(tables.AddUserSoilRecord(u"礫（粗）", u"")[0], u"2000");
+  EXPECT_EQ(CodeOf(tables, u"礫", kUserSoilTable), u"2000");
+  EXPECT_EQ(CodeOf(tables, u"砂", kUserSoilTable), u"1500");
+  EXPECT_EQ(tables.AddUserSoilRecord(u"砂（細）", u"")[0], u"2001");
+  EXPECT_EQ(CodeOf(tables, u"砂", kUserSoilTable), u"2001");
+  EXPECT_EQ(CodeOf(tables, u"礫", kUserSoilTable), u"2000");
+  tables.Commit();
   EXPECT_EQ(TableBytes("XKISHITU.TXT"),
             Sjis("1400,a,,,,\r\n2000,礫（粗）,,,    ,0000\r\n2001,砂（細）,,,    ,0000\r\n"
                  "4000,x,,,,\r\n1500,砂,,,,\r\n2100,礫,,,,\r\n  \r\n"));

@@ -23,7 +23,16 @@ TEST(YearTextTest, CountsEraYearsFromTheirStart) {
   for (const auto& [field, year] : cases) EXPECT_EQ(YearText(field), year);
 }
 
-class CodeTableTest : public ::testing::Test, public test::PatternFolderFixture {};
+class CodeTableTest : public ::testing::Test, public test::PatternFolderFixture {
+ protected:
+  // The header step as the run makes it: its files put in place once it ended well.
+  bool Header(const Survey& survey) {
+    common::DeferredOutputs outputs(At(u"OUT\\"));
+    const bool present = HeaderStep(survey, outputs, coding::PatternFolder(patdat));
+    outputs.Publish();
+    return present;
+  }
+};
 
 TEST_F(CodeTableTest, L1FindsTheRegionNarrowedUpperCasedAndTrimmed) {
   WriteTable("L1.TXT", {"13,TOKYO", "22,ｼｽﾞｵｶ", "27,\"OSAKA\"", "99,tokyo", "01,A B"});
@@ -32,24 +41,25 @@ TEST_F(CodeTableTest, L1FindsTheRegionNarrowedUpperCasedAndTrimmed) {
       {u"シズオカ", u"22"},   {u"ｓｈｉｚｕ", u""}, {u"osaka", u"27"},
       {u"ａ ｂ", u""},        {u"A B", u"01"},      {u"京都", u""},
   };
-  for (const auto& [region, code] : cases) EXPECT_EQ(LookupL1(patdat, region), code);
+  for (const auto& [region, code] : cases)
+    EXPECT_EQ(LookupL1(coding::PatternFolder(patdat).region_table(), region), code);
 }
 
 TEST_F(CodeTableTest, L4KeepsUpToFiftyRowsInFileOrder) {
   WriteTable("L4.TXT", {"21,暗", " 5 , 灰 ", "\"8\",褐"});
-  const convert::CodeTable table = LoadL4Table(patdat);
+  const convert::CodeTable table = LoadL4Table(coding::PatternFolder(patdat).term_table());
   EXPECT_EQ(table.codes, (std::vector<std::u16string>{u"21", u"5", u"8"}));
   EXPECT_EQ(table.names, (std::vector<std::u16string>{u"暗", u"灰", u"褐"}));
 
   WriteTable("L4.TXT", {});
-  EXPECT_EQ(LoadL4Table(patdat).size(), 0u);
+  EXPECT_EQ(LoadL4Table(coding::PatternFolder(patdat).term_table()).size(), 0u);
 
   std::vector<std::string> rows(50, "1,x");
   WriteTable("L4.TXT", {rows.begin(), rows.end()});
-  EXPECT_EQ(LoadL4Table(patdat).size(), 50u);
+  EXPECT_EQ(LoadL4Table(coding::PatternFolder(patdat).term_table()).size(), 50u);
   rows.push_back("2,y");
   WriteTable("L4.TXT", {rows.begin(), rows.end()});
-  EXPECT_THROW(LoadL4Table(patdat), text::Failure);
+  EXPECT_THROW(LoadL4Table(coding::PatternFolder(patdat).term_table()), text::Failure);
 }
 
 TEST_F(CodeTableTest, HeaderFieldsGoToTheirTitleLines) {
@@ -62,7 +72,7 @@ TEST_F(CodeTableTest, HeaderFieldsGoToTheirTitleLines) {
   test::WriteBytes(Host("IN/s.ddf"), test::SjisLines({lines.begin(), lines.end()}));
   WriteTable("L1.TXT", {"13,TOKYO"});
   std::filesystem::create_directories(Host("OUT"));
-  ASSERT_TRUE(HeaderStep(ReadSurvey(At(u"IN\\s.ddf")), At(u"OUT\\"), patdat));
+  ASSERT_TRUE(Header(ReadSurvey(At(u"IN\\s.ddf"))));
   EXPECT_EQ(test::ReadBytes(Host("OUT/Titl01.txt")),
             test::SjisLines({"f1", "", "", "1988", "f5", "f6",  "1991", "f8", "f9",  "f2", "", "",
                              "",   "", "", "",     "",   "f31", "",     "",   "f14", "",   ""}));
@@ -80,7 +90,7 @@ TEST_F(CodeTableTest, NoHeaderMeansNoHeaderFilesAndNoSoilTable) {
   test::WriteBytes(Host("IN/s.ddf"), test::SjisLines({"$C 1", "1", "2", "", "", "", ""}));
   std::filesystem::create_directories(Host("OUT"));
   std::filesystem::create_directories(Table(""));
-  EXPECT_FALSE(HeaderStep(ReadSurvey(At(u"IN\\s.ddf")), At(u"OUT\\"), patdat));
+  EXPECT_FALSE(Header(ReadSurvey(At(u"IN\\s.ddf"))));
   EXPECT_TRUE(std::filesystem::is_empty(Host("OUT")));
   EXPECT_FALSE(std::filesystem::exists(Table("KISHITU.TXT")));
 }

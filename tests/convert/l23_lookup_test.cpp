@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "common/file_cache.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
 #include "text/failure.h"
@@ -22,6 +21,11 @@ class L23LookupTest : public ::testing::Test {
   }
   void Table(const std::vector<std::string_view>& lines) {
     test::WriteBytes(dir_ / "d" / "PATDAT" / "L23.txt", test::SjisLines(lines));
+  }
+  // One look-up in the table as it is now.
+  std::u16string Lookup(std::u16string_view key) const {
+    const coding::PatternFolder tables(patdat_);
+    return L23Lookup(tables.place_table()).Find(key);
   }
   test::TempDir dir_;
   test::DriveTable drives_;
@@ -42,39 +46,38 @@ TEST_F(L23LookupTest, FindsFieldOneOfTheFirstRecordWhoseFieldThreeMatches) {
       {u" 礫", u"  "},   // the key is not trimmed
       {u"", u"  "},
   };
-  for (const auto& [key, code] : cases) EXPECT_EQ(LookupL23(patdat_, key), code);
+  for (const auto& [key, code] : cases) EXPECT_EQ(Lookup(key), code);
 }
 
 TEST_F(L23LookupTest, MissingOrEmptyTableGivesTwoBlanks) {
-  EXPECT_EQ(LookupL23(patdat_, u"砂"), u"  ");
+  EXPECT_EQ(Lookup(u"砂"), u"  ");
   Table({});
-  EXPECT_EQ(LookupL23(patdat_, u"砂"), u"  ");
+  EXPECT_EQ(Lookup(u"砂"), u"  ");
 }
 
 TEST_F(L23LookupTest, TableEndingInsideARecordIsAFailureUnlessTheKeyIsFoundFirst) {
   Table({"1,a,砂,b", "2,c"});
-  EXPECT_EQ(LookupL23(patdat_, u"砂"), u"1");
-  EXPECT_THROW(LookupL23(patdat_, u"礫"), text::Failure);
+  EXPECT_EQ(Lookup(u"砂"), u"1");
+  EXPECT_THROW(Lookup(u"礫"), text::Failure);
 }
 
-TEST_F(L23LookupTest, InsideARunTheKeptTableAnswersAsTheFileDoesNow) {
-  common::FileCacheScope scope;
+TEST_F(L23LookupTest, OneLookUpObjectAnswersEveryKeyFromOneReading) {
   Table({"1,a,砂,b", "2,c,ｶﾞﾗ,d", "3,e,砂,f", "4,g"});
-  EXPECT_EQ(LookupL23(patdat_, u"砂"), u"1");
-  EXPECT_EQ(LookupL23(patdat_, u"がら"), u"2");
-  EXPECT_THROW(LookupL23(patdat_, u"礫"), text::Failure);
+  const coding::PatternFolder tables(patdat_);
+  Table({"5,a,礫,b"});  // read once, when the folder was opened
+  L23Lookup l23(tables.place_table());
+  EXPECT_EQ(l23.Find(u"砂"), u"1");
+  EXPECT_EQ(l23.Find(u"がら"), u"2");
+  EXPECT_THROW(l23.Find(u"礫"), text::Failure);
+  EXPECT_EQ(l23.Find(u"砂"), u"1");
+}
 
-  Table({"5,a,礫,b", "6,c,砂,d"});
-  EXPECT_EQ(LookupL23(patdat_, u"礫"), u"5");
-  EXPECT_EQ(LookupL23(patdat_, u"砂"), u"6");
-  EXPECT_EQ(LookupL23(patdat_, u"がら"), u"  ");
-
-  Table({});
-  EXPECT_EQ(LookupL23(patdat_, u"砂"), u"  ");
-  fs::remove(dir_ / "d" / "PATDAT" / "L23.txt");
-  EXPECT_EQ(LookupL23(patdat_, u"砂"), u"  ");
+TEST_F(L23LookupTest, UndecodableBytesFailAtTheFirstLookUp) {
   test::WriteBytes(dir_ / "d" / "PATDAT" / "L23.txt", "7,a,\x82,b\r\n");
-  EXPECT_THROW(LookupL23(patdat_, u"砂"), text::Failure);
+  const coding::PatternFolder tables(patdat_);
+  L23Lookup l23(tables.place_table());
+  EXPECT_THROW(l23.Find(u"砂"), text::Failure);
+  EXPECT_THROW(l23.Find(u"砂"), text::Failure);
 }
 
 TEST(L23CompareTest, IsBlindToCaseWidthAndKanaOnly) {

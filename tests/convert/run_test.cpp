@@ -19,6 +19,7 @@
 #include "convert/sha256.h"
 #include "convert/survey_check.h"
 #include "platform/platform.h"
+#include "support/checked_survey.h"
 #include "support/pattern_folder.h"
 #include "support/recording_host.h"
 #include "test_paths.h"
@@ -207,7 +208,7 @@ TEST_F(RunTest, TablesTheRunCannotLearnWithStopItBeforeAnyOutputAsCheckSays) {
   };
   for (const Case& c : cases) {
     test::WriteBytes(Table(c.table), c.bytes);
-    const std::vector<Finding> findings = CheckSurvey(survey, patdat);
+    const std::vector<Finding> findings = test::CheckSurveyAt(survey, patdat);
     EXPECT_TRUE(std::any_of(findings.begin(), findings.end(), [](const Finding& f) {
       return f.severity == Severity::kError && f.rule == "table-failure";
     })) << c.name;
@@ -374,7 +375,7 @@ TEST_F(RunTest, WhatIsNoFileUnderANameTheRunNeedsIsAnErrorOfCheckAndOfTheRunAlik
       ASSERT_EQ(mkfifo(entry.c_str(), 0666), 0);
 #endif
     }
-    const std::vector<Finding> findings = CheckSurvey(survey, patdat);
+    const std::vector<Finding> findings = test::CheckSurveyAt(survey, patdat);
     const std::string named = "D:\\PATDAT\\" + std::string(c.name);
     EXPECT_TRUE(std::any_of(findings.begin(), findings.end(), [&](const Finding& f) {
       return f.severity == Severity::kError && f.rule == c.rule && U8(f.message).starts_with(named);

@@ -31,8 +31,17 @@ class SectionPassesTest : public ::testing::Test, public test::PatternFolderFixt
   std::string Out(const char* name) const {
     return test::ReadBytes(Host(std::string("OUT/") + name));
   }
+  // A pass as the run makes it: its files are put in place once it ended well, after what it
+  // taught the tables is committed.
+  bool Pass(const std::function<bool(common::DeferredOutputs&, coding::PatternFolder&)>& pass) {
+    common::DeferredOutputs outputs(At(u"OUT\\"));
+    coding::PatternFolder tables(patdat);
+    const bool present = pass(outputs, tables);
+    tables.Commit();
+    outputs.Publish();
+    return present;
+  }
   const std::u16string source_ = At(u"IN\\s.ddf");
-  const std::u16string out_ = At(u"OUT\\");
 };
 
 TEST_F(SectionPassesTest, DepthTextsJoinLinesAndCarryTheDepthOfTheRecordBefore) {
@@ -56,7 +65,7 @@ TEST_F(SectionPassesTest, DepthTextsJoinLinesAndCarryTheDepthOfTheRecordBefore) 
   };
   for (const Case& c : cases) {
     Source(c.source);
-    ASSERT_TRUE(DepthTextPass(ReadSurvey(source_), out_));
+    ASSERT_TRUE(Pass([&](auto& out, auto&) { return DepthTextPass(ReadSurvey(source_), out); }));
     EXPECT_EQ(Out("X12.TXT"), SjisLines(c.x12));
   }
 }
@@ -68,7 +77,9 @@ TEST_F(SectionPassesTest, LayerPassCollectsLayersAndRangeTerms) {
           "",     "",       "3.00",   "砂",     "",     "",   "",   "",     "4.00", "   ",  "x",
           "灰",   "",       "",       "5.00",   "砂",   "",   "～", "",     "",     "6.00", "砂",
           "",     "～",     "",       "",       "7.00", "砂", "",   "灰",   "",     ""});
-  ASSERT_TRUE(LayerPass(ReadSurvey(source_), out_, LoadL4Table(patdat), patdat, nullptr));
+  ASSERT_TRUE(Pass([&](auto& out, auto& tables) {
+    return LayerPass(ReadSurvey(source_), out, LoadL4Table(tables.term_table()), tables, nullptr);
+  }));
   EXPECT_EQ(Out("X1.TXT"),
             SjisLines({"  1,   1.00,2000,粘土・固い", "  2,   3.00,5002,砂", "  3,   5.00,5002,砂",
                        "  4,   6.00,5002,砂", "  5,   7.00,5002,砂"}));
@@ -79,7 +90,9 @@ TEST_F(SectionPassesTest, LayerPassCollectsLayersAndRangeTerms) {
 TEST_F(SectionPassesTest, SectionEWritesSixtyEightFields) {
   WriteTable("L23.txt", {"77,x,2.50,y"});
   Source({"$E 2", "a", "b", "1.00", "2.50", "c", "AB", "", "", "123456789", "9", "", ""});
-  ASSERT_TRUE(SectionEPass(ReadSurvey(source_), out_, patdat));
+  ASSERT_TRUE(Pass([&](auto& out, auto& tables) {
+    return SectionEPass(ReadSurvey(source_), out, tables.place_table());
+  }));
   const std::string commas(62, ',');
   EXPECT_EQ(Out("X6.TXT"), SjisLines({"  1,AB,77,  ,   1.00,   2.50" + commas,
                                       "  2,,  ,  ,3456789,      9" + commas}));
@@ -87,14 +100,20 @@ TEST_F(SectionPassesTest, SectionEWritesSixtyEightFields) {
 
 TEST_F(SectionPassesTest, AbsentOrEmptySectionsCreateNoFileAndNegativeCountsAnEmptyOne) {
   Source({"$A 0", "$K", "$Z 0"});
-  EXPECT_FALSE(LayerPass(ReadSurvey(source_), out_, {}, patdat, nullptr));
-  EXPECT_FALSE(PenetrationPass(ReadSurvey(source_), out_));
-  EXPECT_FALSE(DepthTextPass(ReadSurvey(source_), out_));
-  EXPECT_FALSE(SectionEPass(ReadSurvey(source_), out_, patdat));
+  EXPECT_FALSE(Pass([&](auto& out, auto& tables) {
+    return LayerPass(ReadSurvey(source_), out, {}, tables, nullptr);
+  }));
+  EXPECT_FALSE(Pass([&](auto& out, auto&) { return PenetrationPass(ReadSurvey(source_), out); }));
+  EXPECT_FALSE(Pass([&](auto& out, auto&) { return DepthTextPass(ReadSurvey(source_), out); }));
+  EXPECT_FALSE(Pass([&](auto& out, auto& tables) {
+    return SectionEPass(ReadSurvey(source_), out, tables.place_table());
+  }));
   EXPECT_TRUE(fs::is_empty(Host("OUT")));
   Source({"$C -2", "$E -1"});
-  EXPECT_TRUE(PenetrationPass(ReadSurvey(source_), out_));
-  EXPECT_TRUE(SectionEPass(ReadSurvey(source_), out_, patdat));
+  EXPECT_TRUE(Pass([&](auto& out, auto&) { return PenetrationPass(ReadSurvey(source_), out); }));
+  EXPECT_TRUE(Pass([&](auto& out, auto& tables) {
+    return SectionEPass(ReadSurvey(source_), out, tables.place_table());
+  }));
   EXPECT_EQ(Out("X5.TXT"), "");
   EXPECT_EQ(Out("X6.TXT"), "");
 }
@@ -102,15 +121,21 @@ TEST_F(SectionPassesTest, AbsentOrEmptySectionsCreateNoFileAndNegativeCountsAnEm
 // A pass uses the records the file holds whole, then fails as reading on past the file's end
 // fails, naming the line after the last; it leaves no file.
 TEST_F(SectionPassesTest, AFileThatEndsInsideASectionFailsNamingTheLineAfterItsLast) {
-  using Pass = std::function<bool(const Survey&)>;
-  const Pass header = [&](const Survey& s) { return HeaderStep(s, out_, patdat); };
-  const Pass layers = [&](const Survey& s) { return LayerPass(s, out_, {}, patdat, nullptr); };
-  const Pass tests = [&](const Survey& s) { return PenetrationPass(s, out_); };
-  const Pass texts = [&](const Survey& s) { return DepthTextPass(s, out_); };
-  const Pass section_e = [&](const Survey& s) { return SectionEPass(s, out_, patdat); };
+  using Step = std::function<bool(const Survey&, common::DeferredOutputs&, coding::PatternFolder&)>;
+  const Step header = [](const Survey& s, auto& out, auto& tables) {
+    return HeaderStep(s, out, tables);
+  };
+  const Step layers = [](const Survey& s, auto& out, auto& tables) {
+    return LayerPass(s, out, {}, tables, nullptr);
+  };
+  const Step tests = [](const Survey& s, auto& out, auto&) { return PenetrationPass(s, out); };
+  const Step texts = [](const Survey& s, auto& out, auto&) { return DepthTextPass(s, out); };
+  const Step section_e = [](const Survey& s, auto& out, auto& tables) {
+    return SectionEPass(s, out, tables.place_table());
+  };
   struct Case {
     std::vector<std::string_view> source;
-    const Pass& pass;
+    const Step& pass;
     std::u16string failure;
   };
   const std::u16string past_end = source_ + u"\nファイルの終わりを越えて読もうとしました。";
@@ -130,7 +155,7 @@ TEST_F(SectionPassesTest, AFileThatEndsInsideASectionFailsNamingTheLineAfterItsL
     SCOPED_TRACE(c.source.front());
     std::u16string failure;
     try {
-      c.pass(ReadSurvey(source_));
+      Pass([&](auto& out, auto& tables) { return c.pass(ReadSurvey(source_), out, tables); });
     } catch (const text::Failure& f) {
       failure = f.message();
     }
@@ -141,7 +166,9 @@ TEST_F(SectionPassesTest, AFileThatEndsInsideASectionFailsNamingTheLineAfterItsL
   WriteTable("L23.txt", {"1,a,b"});  // ends inside a record
   Source({"$E 2", "a", "b", "1.00", "nowhere", "c", "AB", "x"});
   try {
-    SectionEPass(ReadSurvey(source_), out_, patdat);
+    Pass([&](auto& out, auto& tables) {
+      return SectionEPass(ReadSurvey(source_), out, tables.place_table());
+    });
     ADD_FAILURE() << "no failure";
   } catch (const text::Failure& f) {
     EXPECT_EQ(f.message().find(past_end), std::u16string::npos);

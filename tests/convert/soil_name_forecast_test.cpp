@@ -39,7 +39,8 @@ class SoilNameForecastTest : public ::testing::Test, public test::PatternFolderF
   std::string Forecast(const std::vector<std::u16string>& names) {
     std::vector<LearnedSoilName> learned;
     try {
-      SoilNameForecast forecast(patdat);
+      const coding::PatternFolder tables(patdat);
+      SoilNameForecast forecast(tables);
       for (const std::u16string& name : names) {
         if (std::optional<LearnedSoilName> l = forecast.Classify(name)) learned.push_back(*l);
       }
@@ -54,9 +55,11 @@ class SoilNameForecastTest : public ::testing::Test, public test::PatternFolderF
     common::TextWriter out = common::TextWriter::Create(At(u"X1.TXT"));
     std::int16_t number = 1;
     try {
+      coding::PatternFolder tables(patdat);
       for (const std::u16string& name : names) {
-        coding::ClassifySoilName(number, u"1.00", name, u"", out, patdat, &learned);
+        coding::ClassifySoilName(number, u"1.00", name, u"", out, tables, &learned);
       }
+      tables.Commit();
     } catch (const text::Failure&) {
       return Describe(learned) + "failure\n";
     }
@@ -196,7 +199,8 @@ TEST_F(SoilNameForecastTest, ReadsTablesAsTheRunReadsThem) {
 
   // Text that is not CP932 fails at the first name, where the run fails.
   test::WriteBytes(Table("KISHITU.TXT"), "5012,\x82\r\n");
-  SoilNameForecast forecast(patdat);
+  const coding::PatternFolder tables(patdat);
+  SoilNameForecast forecast(tables);
   EXPECT_THROW(forecast.Classify(u"砂"), text::Failure);
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "coding/soil_table_check.h"
+#include "support/checked_survey.h"
 #include "support/pattern_folder.h"
 #include "test_paths.h"
 #include "text/utf.h"
@@ -65,7 +66,7 @@ TEST_F(SurveyCheckTest, LayersAndPenetrationTests) {
       "$A 1",                                                   // 51
   });
   // clang-format on
-  const std::vector<Finding> findings = CheckSurvey(source, patdat);
+  const std::vector<Finding> findings = test::CheckSurveyAt(source, patdat);
   EXPECT_THAT(Summary(findings),
               ElementsAre("I section-count@0 ", "I section-count@0 ", "I section-count@0 ",
                           "I section-count@1 $A", "W long-label@2 $A", "W range-without-term@5 $A",
@@ -110,7 +111,7 @@ TEST_F(SurveyCheckTest, DepthTextsSectionEAndAnError) {
       "$K 9",                                                   // 25
   });
   // clang-format on
-  const std::vector<Finding> findings = CheckSurvey(source, patdat);
+  const std::vector<Finding> findings = test::CheckSurveyAt(source, patdat);
   EXPECT_THAT(Summary(findings),
               ElementsAre("I section-count@0 ", "E short-header@1 $Z", "I section-count@1 $Z",
                           "I section-count@4 $K", "W record-without-text@5 $K", "W long-label@8 $K",
@@ -136,7 +137,7 @@ TEST_F(SurveyCheckTest, RecordNumbersPast999) {
   for (int i = 0; i < 999; ++i) storage.insert(storage.end(), {"1.00", "1", "", "", "", ""});
   const std::vector<std::string_view> lines(storage.begin(), storage.end());
   // Record 1000 of "$A" starts at line 1 + 999 * 6 + 1.
-  EXPECT_THAT(Summary(CheckSurvey(SjisLines(lines), u"")),
+  EXPECT_THAT(Summary(test::CheckSurveyAt(SjisLines(lines), u"")),
               ElementsAre("I section-count@0 ", "I section-count@0 ", "I section-count@0 ",
                           "I section-count@1 $A", "W number-wraps@5996 $A",
                           "W number-wraps@5999 $A", "I section-count@6002 $C"));
@@ -144,12 +145,12 @@ TEST_F(SurveyCheckTest, RecordNumbersPast999) {
 
 TEST_F(SurveyCheckTest, AFileOutsideCp932StillGetsItsWarnings) {
   const std::string source = "$C 1\r\n12345678\r\n1\x80\r\n\r\n\r\n\r\n\r\n";
-  EXPECT_THAT(Summary(CheckSurvey(source, patdat)),
+  EXPECT_THAT(Summary(test::CheckSurveyAt(source, patdat)),
               ElementsAre("I section-count@0 ", "I section-count@0 ", "I section-count@0 ",
                           "I section-count@0 ", "I section-count@1 $C", "W long-label@2 $C",
                           "E not-cp932@3 "));
   // A file saved as UTF-8 is only that: read as CP932 everything else would be noise.
-  EXPECT_THAT(Summary(CheckSurvey("$A 1\r\n1\r\n\xE7\xA0\x82\r\n\r\n\r\n\r\n", patdat)),
+  EXPECT_THAT(Summary(test::CheckSurveyAt("$A 1\r\n1\r\n\xE7\xA0\x82\r\n\r\n\r\n\r\n", patdat)),
               ElementsAre("E utf8@0 "));
 }
 
@@ -157,21 +158,22 @@ TEST_F(SurveyCheckTest, TablesTheRunCouldNotUseAreSaid) {
   test::WriteBytes(Table("XKISHITU.TXT"), test::SjisLines({"3999,最後,,,    ,0000"}));
   const std::string source =
       SjisLines({"$A 2", "1", "泥", "", "", "", "", "2", "岩", "", "", "", ""});
-  const std::vector<Finding> findings = CheckSurvey(source, patdat);
+  const std::vector<Finding> findings = test::CheckSurveyAt(source, patdat);
   EXPECT_THAT(Summary(findings), ::testing::Contains("E table-failure@3 $A"));
   EXPECT_THAT(MessageAt(findings, "table-failure", 3), ::testing::HasSubstr("使い切りました"));
   EXPECT_THAT(Summary(findings), ::testing::Not(::testing::Contains("I new-soil-name@9 $A")));
 
   // The run reads the soil table at its first layer name, and fails there.
   test::WriteBytes(Table("KISHITU.TXT"), "5012,\x82\r\n");
-  EXPECT_THAT(Summary(CheckSurvey(source, patdat)), ::testing::Contains("E table-failure@3 $A"));
+  EXPECT_THAT(Summary(test::CheckSurveyAt(source, patdat)),
+              ::testing::Contains("E table-failure@3 $A"));
 }
 
 TEST_F(SurveyCheckTest, WarnsAboutTableLinesTheNextCodeRuleWouldHaveDoubled) {
   test::WriteBytes(Table("KISHITU.TXT"), test::SjisLines({"2006,粘土,,,    ,0000"}));
   test::WriteBytes(Table("XKISHITU.TXT"), test::SjisLines({"2005,砂,,,    ,0000"}));
   const std::string source = SjisLines({"$A 1", "1", "新しい土", "", "", "", ""});
-  const std::vector<Finding> findings = CheckSurvey(source, patdat);
+  const std::vector<Finding> findings = test::CheckSurveyAt(source, patdat);
   EXPECT_THAT(Summary(findings), ::testing::Contains("W duplicate-code@3 $A"));
   EXPECT_THAT(MessageAt(findings, "duplicate-code", 3),
               ::testing::HasSubstr("KISHITU.TXT の 1 行目がコード 2006"));
@@ -182,7 +184,8 @@ TEST_F(SurveyCheckTest, ChangesNoByteOfThePatternFolder) {
   const std::string source = SjisLines({"$A 1", "1", "新しい土", "", "", "", ""});
   const std::string soil = TableBytes("KISHITU.TXT");
   const std::string user = TableBytes("XKISHITU.TXT");
-  EXPECT_THAT(Summary(CheckSurvey(source, patdat)), ::testing::Contains("I new-soil-name@3 $A"));
+  EXPECT_THAT(Summary(test::CheckSurveyAt(source, patdat)),
+              ::testing::Contains("I new-soil-name@3 $A"));
   EXPECT_EQ(TableBytes("KISHITU.TXT"), soil);
   EXPECT_EQ(TableBytes("XKISHITU.TXT"), user);
   EXPECT_FALSE(std::filesystem::exists(Table("XKISHITU.TMP")));
@@ -206,7 +209,7 @@ TEST(SurveyCheckVariantsTest, EachVariantLayerNamesItsKnownRecordAndTheCodeItWou
     utf8[utf8.size() - 6] = std::to_string(depth++) + ".00";
   }
   const std::vector<std::string_view> lines(utf8.begin(), utf8.end());
-  const std::vector<Finding> findings = CheckSurvey(SjisLines(lines), folder.patdat);
+  const std::vector<Finding> findings = test::CheckSurveyAt(SjisLines(lines), folder.patdat);
 
   std::vector<std::string> similar;
   for (const std::string& f : Summary(findings)) {
@@ -238,14 +241,14 @@ TEST(SurveyCheckVariantsTest, TheSampleSurveyAndTablesGiveNoAdviceOnNamesOrFigur
                         folder.Table("").parent_path());
   std::ifstream in(std::filesystem::path(M2V_SAMPLES_DIR) / "HOLE1.ddf", std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  for (const Finding& f : CheckSurvey(bytes, folder.patdat)) {
+  for (const Finding& f : test::CheckSurveyAt(bytes, folder.patdat)) {
     EXPECT_TRUE(f.rule != "similar-soil-name" && f.rule != "depth-order" &&
                 f.rule != "penetration-sum" && f.rule != "penetration-range" &&
                 f.rule != "test-below-hole" && f.rule != "depth-text-range")
         << f.rule << "@" << f.line << ": " << text::Utf16ToUtf8(f.message);
   }
   const coding::SoilTableReport tables =
-      coding::CheckSoilTables(coding::ReadSoilTableFiles(folder.patdat));
+      coding::CheckSoilTables(coding::ReadSoilTableFiles(coding::PatternFolder(folder.patdat)));
   for (const auto* findings : {&tables.soil, &tables.user}) {
     for (const coding::TableFinding& f : *findings) EXPECT_NE(f.rule, "variant-names") << f.line;
   }

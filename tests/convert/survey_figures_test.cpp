@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "convert/survey_check.h"
+#include "support/checked_survey.h"
 #include "support/file_bytes.h"
 #include "text/utf.h"
 
@@ -23,7 +24,7 @@ const std::set<std::string> kFigureRules = {"depth-order",       "penetration-su
 // "W penetration-sum@12 $C" for each finding of the figure rules, in the order check gives.
 std::vector<std::string> Figures(const std::vector<std::string_view>& utf8_lines) {
   std::vector<std::string> found;
-  for (const Finding& f : CheckSurvey(SjisLines(utf8_lines), u"")) {
+  for (const Finding& f : test::CheckSurveyAt(SjisLines(utf8_lines), u"")) {
     if (!kFigureRules.contains(f.rule)) continue;
     const char* severity = f.severity == Severity::kError     ? "E"
                            : f.severity == Severity::kWarning ? "W"
@@ -85,7 +86,7 @@ TEST(SurveyFiguresTest, PenetrationAndDepthCasesGiveTheirRulePerLine) {
 }
 
 TEST(SurveyFiguresTest, MessagesSayWhatDoesNotAddUp) {
-  const std::vector<Finding> findings = CheckSurvey(
+  const std::vector<Finding> findings = test::CheckSurveyAt(
       SjisLines({"$A 2", "2.00", "粘土", "",     "",     "",      "",   "2.00", "砂",   "",
                  "",     "",     "",     "$C 1", "1.15", "50/25", "20", "20",   "10/6", ""}),
       u"");

@@ -23,6 +23,7 @@
 #include "convert/run.h"
 #include "convert/survey_check.h"
 #include "platform/platform.h"
+#include "support/checked_survey.h"
 #include "support/pattern_folder.h"
 #include "support/recording_host.h"
 #include "test_paths.h"
@@ -177,7 +178,8 @@ TEST_F(HostileTest, ReadOnlyPatternFolderConvertsKnownNamesAndRefusesToLearn) {
   ExpectOneFailure(learning, "D:\\PATDAT\\");
   ExpectOneFailure(learning, U8(coding::kCannotLearnMessage));
   // check says the same before any run.
-  const std::vector<Finding> findings = CheckSurvey(test::ReadBytes(Host("IN/source.ddf")), patdat);
+  const std::vector<Finding> findings =
+      test::CheckSurveyAt(test::ReadBytes(Host("IN/source.ddf")), patdat);
   EXPECT_TRUE(std::any_of(findings.begin(), findings.end(), [](const Finding& f) {
     return f.severity == Severity::kError && f.rule == "tables-unwritable";
   }));

@@ -1,7 +1,8 @@
-// A run that keeps the survey, the soil tables and L23.txt in memory writes the same bytes,
-// leaves the same tables and says the same things as a run that reads every file on every use:
-// on a long survey against a pattern folder that has learned for years, and on pattern folders
-// whose tables are odd in the ways the cache must take care of.
+// A run holds the tables in memory with their indexes, and updates both as it learns, line by
+// line. It must leave the tables and give the codes that the table rules give when the
+// tables are read anew from their bytes for every layer: on a long survey against a pattern
+// folder that has learned for years, and on pattern folders whose tables are odd in the ways
+// the indexes must take care of.
 
 #include <filesystem>
 #include <functional>
@@ -11,12 +12,15 @@
 
 #include <gtest/gtest.h>
 
-#include "common/file_cache.h"
+#include "coding/soil_classification.h"
+#include "coding/soil_tables.h"
 #include "convert/run.h"
+#include "convert/section_passes.h"
 #include "support/file_bytes.h"
 #include "support/recording_host.h"
 #include "support/temp_dir.h"
 #include "survey_maker.h"
+#include "text/cp932.h"
 #include "text/utf.h"
 
 namespace m2v::convert {
@@ -101,7 +105,7 @@ const Variant kVariants[] = {
     {"shifted_records",
      [](const fs::path& patdat) {
        // A first line of seven fields and a second of five: the tables still read, but their
-       // records no longer stand one to a line, which the cache must notice.
+       // records no longer stand one to a line, which the index must notice.
        for (const char* table : {"KISHITU.TXT", "XKISHITU.TXT"}) {
          Edit(patdat / table, [](std::string& bytes) {
            const std::size_t first_end = bytes.find("\r\n");
@@ -115,7 +119,7 @@ const Variant kVariants[] = {
     {"soil_table_ends_in_a_blank_line",
      [](const fs::path& patdat) {
        // The first record the run appends comes after the blank line, which holds no field:
-       // later look-ups read the appended records whole, cached or not.
+       // later look-ups read the appended records whole.
        Edit(patdat / "KISHITU.TXT", [](std::string& bytes) { bytes += "\r\n"; });
      }},
     {"l23_ends_inside_a_record",
@@ -133,11 +137,49 @@ const Variant kVariants[] = {
      }},
 };
 
-class CachedRunTest : public ::testing::TestWithParam<Variant> {
+// What the tables become, and what they teach, when each layer's name is looked up in tables
+// read afresh from their bytes; nullopt where the run must stop (user codes used up).
+struct Learning {
+  std::string soil;
+  std::string user;
+  std::vector<coding::LearnedSoilName> learned;
+};
+std::optional<Learning> LearnFromBytes(const fs::path& patdat, const fs::path& survey) {
+  Learning result{
+      test::ReadBytes(patdat / "KISHITU.TXT"), test::ReadBytes(patdat / "XKISHITU.TXT"), {}};
+  const Survey read = Survey::FromBytes(u"survey.ddf", test::ReadBytes(survey));
+  for (const Layer& layer : ReadLayerSection(read).layers) {
+    const std::u16string name = coding::TableSoilName(layer.name);
+    if (layer.name.empty() || coding::SoilTableIndex(u"KISHITU.TXT", result.soil).Find(name)) {
+      continue;
+    }
+    std::optional<coding::SoilRecord> record =
+        coding::SoilTableIndex(u"XKISHITU.TXT", result.user).Find(name);
+    auto kind = coding::LearnedSoilName::Kind::kAdoptedFromUserTable;
+    if (!record) {
+      const coding::InsertPoint point = coding::FindInsertPoint(u"XKISHITU.TXT", result.user);
+      coding::TakenCodes taken;
+      coding::MarkTakenCodes(result.soil, taken);
+      coding::MarkTakenCodes(result.user, taken);
+      const int code = coding::NextUserCode(point.previous, taken);
+      if (code > 3999) return std::nullopt;
+      record = coding::NewUserSoilRecord(code, name, u"");
+      std::size_t at = 0;
+      result.user = coding::WithRecordInserted(
+          result.user, point, text::EncodeCp932(coding::SoilRecordLine(*record)), at);
+      kind = coding::LearnedSoilName::Kind::kNewUserCode;
+    }
+    const std::string line = text::EncodeCp932(coding::SoilRecordLine(*record));
+    result.soil += coding::AppendedLine(result.soil, line);
+    result.learned.push_back({kind, (*record)[0], (*record)[1]});
+  }
+  return result;
+}
+
+class LearningRunTest : public ::testing::TestWithParam<Variant> {
  protected:
   struct Outcome {
     RunResult result;
-    std::vector<std::string> calls;
     std::map<std::string, std::string> files;
     bool marker = false;
   };
@@ -147,20 +189,16 @@ class CachedRunTest : public ::testing::TestWithParam<Variant> {
     GetParam().adjust(dir_ / "made" / "PATDAT");
   }
 
-  void TearDown() override { common::SetFileCachesEnabled(true); }
-
-  // One run on a fresh copy of the made drive, mapped as D: so that both runs see one path.
-  Outcome RunOn(const std::string& root_name, bool caches) {
+  // One run on a fresh copy of the made drive, mapped as D:.
+  Outcome RunOn(const std::string& root_name) {
     const fs::path root = dir_ / root_name;
     fs::copy(dir_ / "made", root, fs::copy_options::recursive);
     drives_.MapDrive('D', root);
     fs::remove(dir_ / "sys" / "PATADD.txt");
-    common::SetFileCachesEnabled(caches);
     test::RecordingHost host(u"D:\\IN\\survey.ddf", u"D:\\SURVEY\\AB12CD\\HOLE1");
     host.answers = {true};
     Outcome outcome;
     outcome.result = convert::Run({u"D:\\PATDAT\\"}, host);
-    outcome.calls = host.calls;
     outcome.files = Tree(root);
     outcome.marker = fs::exists(dir_ / "sys" / "PATADD.txt");
     return outcome;
@@ -170,55 +208,43 @@ class CachedRunTest : public ::testing::TestWithParam<Variant> {
   test::DriveTable drives_{dir_ / "sys"};
 };
 
-TEST_P(CachedRunTest, WritesWhatARunThatKeepsNothingWrites) {
-  const Outcome uncached = RunOn("uncached", false);
-  const Outcome cached = RunOn("cached", true);
-
-  EXPECT_EQ(cached.result.outcome, uncached.result.outcome);
-  EXPECT_EQ(cached.calls, uncached.calls);
-  EXPECT_EQ(cached.result.files_written, uncached.result.files_written);
-  ASSERT_EQ(cached.result.learned.size(), uncached.result.learned.size());
-  for (std::size_t i = 0; i < cached.result.learned.size(); ++i) {
-    EXPECT_EQ(cached.result.learned[i].kind, uncached.result.learned[i].kind) << i;
-    EXPECT_EQ(cached.result.learned[i].code, uncached.result.learned[i].code) << i;
-    EXPECT_EQ(cached.result.learned[i].name, uncached.result.learned[i].name) << i;
-  }
-  // A run that fails leaves the tables as they were when it holds what it learns until its
-  // commit; one that keeps nothing has written each record as it was made.
-  const bool failed = uncached.result.outcome == RunOutcome::kFailed;
+TEST_P(LearningRunTest, LearnsWhatTablesReadAnewForEveryLayerTeach) {
+  const Outcome run = RunOn("run");
   const std::map<std::string, std::string> made = Tree(dir_ / "made");
-  auto expected_bytes = [&](const std::string& name) -> const std::string* {
-    if (failed && name.starts_with("PATDAT/")) {
-      const auto before = made.find(name);
-      return before == made.end() ? nullptr : &before->second;
-    }
-    const auto it = uncached.files.find(name);
-    return it == uncached.files.end() ? nullptr : &it->second;
-  };
-  EXPECT_EQ(cached.marker, failed ? false : uncached.marker);
-  // Compared name by name, so that a difference names its file instead of printing megabytes.
-  for (const auto& [name, bytes] : cached.files) {
-    if (name.ends_with("XKISHITU.LCK")) continue;
-    const std::string* expected = expected_bytes(name);
-    ASSERT_NE(expected, nullptr) << name;
-    EXPECT_TRUE(*expected == bytes) << "differs: " << name;
+  const std::optional<Learning> expected =
+      LearnFromBytes(dir_ / "made" / "PATDAT", dir_ / "made" / "IN" / "survey.ddf");
+  // A run that fails leaves the tables as they were.
+  const bool failed = run.result.outcome == RunOutcome::kFailed;
+  ASSERT_EQ(!expected, GetParam().name == std::string("user_codes_run_out"));
+  if (failed || !expected) {
+    EXPECT_TRUE(run.files.at("PATDAT/KISHITU.TXT") == made.at("PATDAT/KISHITU.TXT"));
+    EXPECT_TRUE(run.files.at("PATDAT/XKISHITU.TXT") == made.at("PATDAT/XKISHITU.TXT"));
+    EXPECT_FALSE(run.marker);
+    return;
   }
-  for (const auto& [name, bytes] : uncached.files) {
-    EXPECT_TRUE(cached.files.contains(name)) << name;
+  // Compared as booleans, so that a difference names its table instead of printing megabytes.
+  EXPECT_TRUE(run.files.at("PATDAT/KISHITU.TXT") == expected->soil);
+  EXPECT_TRUE(run.files.at("PATDAT/XKISHITU.TXT") == expected->user);
+  EXPECT_EQ(run.marker, !expected->learned.empty());
+  ASSERT_EQ(run.result.learned.size(), expected->learned.size());
+  for (std::size_t i = 0; i < expected->learned.size(); ++i) {
+    EXPECT_EQ(run.result.learned[i].kind, expected->learned[i].kind) << i;
+    EXPECT_EQ(run.result.learned[i].code, expected->learned[i].code) << i;
+    EXPECT_EQ(run.result.learned[i].name, expected->learned[i].name) << i;
   }
 }
 
-TEST_P(CachedRunTest, TheRunTeachesOrFailsAsTheVariantMeans) {
+TEST_P(LearningRunTest, TheRunTeachesOrFailsAsTheVariantMeans) {
   // Guards the comparison above against variants that stop before they test anything.
-  const Outcome cached = RunOn("cached", true);
+  const Outcome run = RunOn("run");
   const std::string name = GetParam().name;
   const bool fails = name == "l23_ends_inside_a_record" || name == "user_codes_run_out";
-  EXPECT_EQ(cached.result.outcome, fails ? RunOutcome::kFailed : RunOutcome::kCompleted);
+  EXPECT_EQ(run.result.outcome, fails ? RunOutcome::kFailed : RunOutcome::kCompleted);
   // Codes that would run out stop the run before it writes or learns anything.
-  EXPECT_EQ(cached.result.learned.empty(), name == "user_codes_run_out");
+  EXPECT_EQ(run.result.learned.empty(), name == "user_codes_run_out");
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, CachedRunTest, ::testing::ValuesIn(kVariants),
+INSTANTIATE_TEST_SUITE_P(Variants, LearningRunTest, ::testing::ValuesIn(kVariants),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

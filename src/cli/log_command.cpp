@@ -9,6 +9,7 @@
 #include "convert/borehole_log.h"
 #include "convert/svg_writer.h"
 #include "platform/platform.h"
+#include "text/failure.h"
 #include "text/utf.h"
 
 namespace m2v::cli {
@@ -115,16 +116,21 @@ int WriteLogFile(const std::u16string& source, const std::u16string& pattern_fol
   drawn.paged = format == Format::kPdf;
   const std::vector<convert::SheetPage> pages = convert::BuildLogSheet(*reading.log, drawn);
   std::string bytes;
-  switch (format) {
-    case Format::kSvg:
-      bytes = convert::SheetSvg(pages.front());
-      break;
-    case Format::kPdf:
-      bytes = encoders.pdf(pages);
-      break;
-    case Format::kPng:
-      bytes = encoders.png(pages.front());
-      break;
+  try {
+    switch (format) {
+      case Format::kSvg:
+        bytes = convert::SheetSvg(pages.front());
+        break;
+      case Format::kPdf:
+        bytes = encoders.pdf(pages);
+        break;
+      case Format::kPng:
+        bytes = encoders.png(pages.front());
+        break;
+    }
+  } catch (const text::Failure& failure) {
+    err << "エラー: " << TerminalText(failure.message()) << '\n';
+    return kExitFailed;
   }
   if (!platform::WriteReplacing(output, output + u".m2vtmp", bytes, /*durable=*/false)) {
     err << "エラー: " << TerminalText(output)

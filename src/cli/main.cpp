@@ -23,12 +23,8 @@
 #include "paint/sheet_painter_gdi.h"
 #endif
 
-#ifdef M2V_HAS_PAINT
-#include <QGuiApplication>
-#include <cstdlib>
-#include <memory>
-
-#include "paint/sheet_painter.h"
+#ifdef M2V_PAINT_MODULE_FOLDER
+#include "cli/paint_loader.h"
 #endif
 
 namespace {
@@ -117,23 +113,9 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     return m2v::paint::SheetPngGdi(page);
   };
 #endif
-#ifdef M2V_HAS_PAINT
-  // Qt's fonts need an application object; made only when a PDF or PNG is drawn, and
-  // without a display.
-  std::unique_ptr<QGuiApplication> application;
-  auto with_fonts = [&] {
-    if (application) return;
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    application = std::make_unique<QGuiApplication>(argc, argv);
-  };
-  encoders.pdf = [&](const std::vector<m2v::convert::SheetPage>& pages) {
-    with_fonts();
-    return m2v::paint::SheetPdf(pages);
-  };
-  encoders.png = [&](const m2v::convert::SheetPage& page) {
-    with_fonts();
-    return m2v::paint::SheetPng(page);
-  };
+#ifdef M2V_PAINT_MODULE_FOLDER
+  m2v::cli::PaintLoader paint(argc, argv, M2V_PAINT_MODULE_FOLDER);
+  encoders = paint.Encoders();
 #endif
   return m2v::cli::RunCli(args, std::cin, std::cout, std::cerr, InputIsTerminal(), encoders);
 }

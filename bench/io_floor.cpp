@@ -6,6 +6,8 @@
 // (REF_PATDAT), into SCRATCH. With --durable every table that changed is written the way the
 // tables' crash safety asks: through a work file that is written, synced and renamed over the
 // table, and the folder synced.
+// For a batch, SURVEY is a folder whose every file is read, and REF_OUT holds a folder of
+// outputs per survey: each is made in SCRATCH and its files written as above.
 // Prints the bytes read and written.
 
 #include <fcntl.h>
@@ -67,6 +69,23 @@ std::vector<fs::path> RegularFiles(const fs::path& folder) {
   return files;
 }
 
+// Files of the same sizes as those of `ref` and its folders, written into `out`.
+std::uintmax_t WriteLike(const fs::path& ref, const fs::path& out, const std::string& source) {
+  std::uintmax_t written_bytes = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(ref)) {
+    const fs::path target = out / entry.path().filename();
+    if (entry.is_directory()) {
+      fs::create_directory(target);
+      written_bytes += WriteLike(entry.path(), target, source);
+    } else if (entry.is_regular_file()) {
+      const std::string bytes = Filled(source, entry.file_size());
+      WriteAll(target, bytes, false);
+      written_bytes += bytes.size();
+    }
+  }
+  return written_bytes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,8 +100,17 @@ int main(int argc, char** argv) {
     fs::create_directories(scratch / "patdat");
 
     std::uintmax_t read_bytes = 0;
-    std::string source = ReadAll(argv[1]);
-    read_bytes += source.size();
+    std::string source;
+    if (fs::is_directory(argv[1])) {
+      for (const fs::path& survey : RegularFiles(argv[1])) {
+        std::string bytes = ReadAll(survey);
+        read_bytes += bytes.size();
+        if (source.empty()) source = std::move(bytes);
+      }
+    } else {
+      source = ReadAll(argv[1]);
+      read_bytes += source.size();
+    }
     std::vector<std::pair<std::string, std::uintmax_t>> before;  // table name, size
     for (const fs::path& table : RegularFiles(argv[2])) {
       const std::string bytes = ReadAll(table);
@@ -91,12 +119,7 @@ int main(int argc, char** argv) {
     }
     if (source.empty()) source = "\r\n";
 
-    std::uintmax_t written_bytes = 0;
-    for (const fs::path& file : RegularFiles(argv[3])) {
-      const std::string bytes = Filled(source, fs::file_size(file));
-      WriteAll(scratch / "out" / file.filename(), bytes, false);
-      written_bytes += bytes.size();
-    }
+    std::uintmax_t written_bytes = WriteLike(argv[3], scratch / "out", source);
     for (const auto& [name, size] : before) {
       const std::uintmax_t after_size = fs::file_size(fs::path(argv[4]) / name);
       if (after_size == size) continue;

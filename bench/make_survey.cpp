@@ -1,5 +1,6 @@
-// make_survey realistic|stress OUTDIR [--layers N] [--seed N]
-// Writes OUTDIR/survey.ddf and the pattern folder OUTDIR/PATDAT of the chosen size.
+// make_survey realistic|stress OUTDIR [--layers N] [--seed N] [--table-seed N]
+// Writes OUTDIR/survey.ddf and the pattern folder OUTDIR/PATDAT of the chosen size. With
+// --table-seed, surveys of different seeds come with the same pattern folder.
 
 #include <cstdlib>
 #include <exception>
@@ -9,7 +10,8 @@
 #include "survey_maker.h"
 
 int main(int argc, char** argv) {
-  constexpr char kUsage[] = "usage: make_survey realistic|stress OUTDIR [--layers N] [--seed N]\n";
+  constexpr char kUsage[] =
+      "usage: make_survey realistic|stress OUTDIR [--layers N] [--seed N] [--table-seed N]\n";
   if (argc < 3 || argc % 2 == 0) {
     std::cerr << kUsage;
     return 2;
@@ -31,6 +33,8 @@ int main(int argc, char** argv) {
       shape.layers = static_cast<int>(value);
     } else if (option == "--seed" && value >= 1) {
       shape.seed = static_cast<std::uint64_t>(value);
+    } else if (option == "--table-seed" && value >= 1) {
+      shape.table_seed = static_cast<std::uint64_t>(value);
     } else {
       std::cerr << "make_survey: " << option << " takes a positive number\n" << kUsage;
       return 2;

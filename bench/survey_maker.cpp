@@ -244,7 +244,11 @@ int NewNamePool(const SurveyShape& shape) {
 
 void MakeSurvey(const SurveyShape& shape, const std::filesystem::path& survey_file,
                 const std::filesystem::path& pattern_folder) {
+  // With one seed both draw from one sequence; with a table seed of its own, the tables (and
+  // L23.txt) are the same whatever the survey's seed.
   Random random(shape.seed);
+  Random own_table_random(shape.table_seed);
+  Random& table_random = shape.table_seed == 0 ? random : own_table_random;
   SoilNames names;
   std::filesystem::create_directories(pattern_folder);
   if (survey_file.has_parent_path()) std::filesystem::create_directories(survey_file.parent_path());
@@ -259,12 +263,12 @@ void MakeSurvey(const SurveyShape& shape, const std::filesystem::path& survey_fi
                      : band < 6 ? 1000 + j % 1000
                      : band < 9 ? 5000 + j % 500
                                 : 4000 + j % 1000;
-    std::u16string name = names.Next(random);
+    std::u16string name = names.Next(table_random);
     if (band != 9) known.push_back(name);
     if (j % 7 == 0) name += U("（細）");
     soil.push_back(
         {code, name,
-         Abbreviation(random) + u"," + FourDigits(code % 1000).substr(1) + u",    ,0000"});
+         Abbreviation(table_random) + u"," + FourDigits(code % 1000).substr(1) + u",    ,0000"});
   }
 
   // User table: codes below 2000, the user codes given out so far, then the lines from 4000
@@ -276,12 +280,13 @@ void MakeSurvey(const SurveyShape& shape, const std::filesystem::path& survey_fi
   const int low_lines = (shape.user_lines - used_codes) / 2;
   const int high_lines = shape.user_lines - used_codes - low_lines;
   for (int j = 0; j < low_lines; ++j) {
-    user.push_back({1999 - low_lines + 1 + j, names.Next(random), u",,    ,0000"});
+    user.push_back({1999 - low_lines + 1 + j, names.Next(table_random), u",,    ,0000"});
   }
   for (int j = 0; j < used_codes; ++j) {
-    const std::u16string name = names.Next(random);
-    user.push_back({2000 + j, name,
-                    Abbreviation(random) + u",3" + FourDigits(j % 100).substr(2) + u",    ,0000"});
+    const std::u16string name = names.Next(table_random);
+    user.push_back(
+        {2000 + j, name,
+         Abbreviation(table_random) + u",3" + FourDigits(j % 100).substr(2) + u",    ,0000"});
     if (j % 2 == 0) {
       soil.push_back({2000 + j, name, user.back().rest});
       soil.back().rest.replace(soil.back().rest.find(u"    "), 4, u"");
@@ -291,8 +296,9 @@ void MakeSurvey(const SurveyShape& shape, const std::filesystem::path& survey_fi
     }
   }
   for (int j = 0; j < high_lines; ++j) {
-    user.push_back(j + 1 == high_lines ? TableRecord{9000, u"END", u",,    ,0000"}
-                                       : TableRecord{4000 + j, names.Next(random), u",,    ,0000"});
+    user.push_back(j + 1 == high_lines
+                       ? TableRecord{9000, u"END", u",,    ,0000"}
+                       : TableRecord{4000 + j, names.Next(table_random), u",,    ,0000"});
   }
   std::stable_sort(soil.begin(), soil.end(),
                    [](const TableRecord& a, const TableRecord& b) { return a.code < b.code; });
@@ -353,7 +359,7 @@ void MakeSurvey(const SurveyShape& shape, const std::filesystem::path& survey_fi
   Lines l23;
   std::vector<std::u16string> l23_names;
   for (int j = 0; j < shape.l23_rows; ++j) {
-    l23_names.push_back(L23Name(random, l23_used));
+    l23_names.push_back(L23Name(table_random, l23_used));
     l23.push_back(u"C" + Number(j) + u",G" + Number(j % 10) + u"," + l23_names.back() + u"," +
                   Number(j % 10));
   }

@@ -19,6 +19,9 @@ struct SurveyShape {
   int user_lines = 60;          // XKISHITU.TXT
   int l23_rows = 20;            // L23.txt
   std::uint64_t seed = 1;
+  // The pattern folder's own seed; 0 draws it with `seed`. Surveys of different seeds and one
+  // table seed share one pattern folder, as the surveys of one site do in a batch.
+  std::uint64_t table_seed = 0;
 };
 
 // A survey of one borehole as a site delivers it.

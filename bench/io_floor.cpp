@@ -3,9 +3,10 @@
 // The least a run can do with the same bytes: reads the survey and every file of the pattern
 // folder PATDAT once, then writes, once each and in one piece, a file of the same size as every
 // output file of a reference run (REF_OUT) and every table the reference run changed
-// (REF_PATDAT), into SCRATCH. With --durable every table that changed is written the way the
-// tables' crash safety asks: through a work file that is written, synced and renamed over the
-// table, and the folder synced.
+// (REF_PATDAT), into SCRATCH. With --durable every file is written the way a run's crash
+// safety asks: every table that changed through a work file that is written, synced and
+// renamed over the table, the folder synced; every output file through a synced work file
+// renamed into place, its folder synced after the last.
 // For a batch, SURVEY is a folder whose every file is read, and REF_OUT holds a folder of
 // outputs per survey: each is made in SCRATCH and its files written as above.
 // Prints the bytes read and written.
@@ -70,19 +71,30 @@ std::vector<fs::path> RegularFiles(const fs::path& folder) {
 }
 
 // Files of the same sizes as those of `ref` and its folders, written into `out`.
-std::uintmax_t WriteLike(const fs::path& ref, const fs::path& out, const std::string& source) {
+std::uintmax_t WriteLike(const fs::path& ref, const fs::path& out, const std::string& source,
+                         bool durable) {
   std::uintmax_t written_bytes = 0;
+  bool wrote_file = false;
   for (const fs::directory_entry& entry : fs::directory_iterator(ref)) {
     const fs::path target = out / entry.path().filename();
     if (entry.is_directory()) {
       fs::create_directory(target);
-      written_bytes += WriteLike(entry.path(), target, source);
+      written_bytes += WriteLike(entry.path(), target, source, durable);
     } else if (entry.is_regular_file()) {
       const std::string bytes = Filled(source, entry.file_size());
-      WriteAll(target, bytes, false);
+      if (durable) {
+        fs::path work = target;
+        work += ".tmp";
+        WriteAll(work, bytes, true);
+        fs::rename(work, target);
+      } else {
+        WriteAll(target, bytes, false);
+      }
+      wrote_file = true;
       written_bytes += bytes.size();
     }
   }
+  if (durable && wrote_file) SyncFolder(out);
   return written_bytes;
 }
 
@@ -119,7 +131,7 @@ int main(int argc, char** argv) {
     }
     if (source.empty()) source = "\r\n";
 
-    std::uintmax_t written_bytes = WriteLike(argv[3], scratch / "out", source);
+    std::uintmax_t written_bytes = WriteLike(argv[3], scratch / "out", source, durable);
     for (const auto& [name, size] : before) {
       const std::uintmax_t after_size = fs::file_size(fs::path(argv[4]) / name);
       if (after_size == size) continue;

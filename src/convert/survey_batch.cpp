@@ -1,6 +1,6 @@
 #include "convert/survey_batch.h"
 
-#include <algorithm>
+#include <set>
 
 #include "common/dest_path.h"
 #include "platform/platform.h"
@@ -52,9 +52,24 @@ std::u16string FoldCase(std::u16string text) {
   return text;
 }
 
+// The folders earlier surveys of the batch went to, by name and by what they lead to.
+struct FoldersUsed {
+  std::set<std::u16string> names;  // case folded
+  std::set<std::u16string> keys;   // platform::PathKey
+
+  bool Contains(const std::u16string& folder) const {
+    if (names.contains(FoldCase(folder))) return true;
+    const std::u16string key = platform::PathKey(folder);
+    return !key.empty() && keys.contains(key);
+  }
+  void Add(const std::u16string& folder) {
+    names.insert(FoldCase(folder));
+    keys.insert(platform::PathKey(folder));
+  }
+};
+
 SurveyAccount ConvertOne(const std::u16string& source, const std::u16string& root,
-                         const std::u16string& pattern_folder,
-                         std::vector<std::u16string>& folders_used) {
+                         const std::u16string& pattern_folder, FoldersUsed& folders_used) {
   SurveyAccount account;
   account.source = source;
   const std::u16string name = FolderName(source);
@@ -70,19 +85,16 @@ SurveyAccount ConvertOne(const std::u16string& source, const std::u16string& roo
   // The folder the run really writes: the check trims blanks (full-width ones too), so
   // "HOLE1 .ddf" goes where "HOLE1.ddf" went.
   account.destination = checked;
-  const bool used =
-      std::any_of(folders_used.begin(), folders_used.end(), [&](const std::u16string& folder) {
-        return FoldCase(folder) == FoldCase(checked) || platform::SamePath(folder, checked);
-      });
-  if (used) {
+  if (folders_used.Contains(checked)) {
     const std::u16string folder(checked.begin() + static_cast<std::ptrdiff_t>(root.size()),
                                 checked.end() - 1);
     account.reason = u"フォルダ名「" + folder + u"」の調査がこのバッチで先に変換されています。";
     return account;
   }
-  folders_used.push_back(checked);
   BatchHost host(source, destination);
   account.result = convert::Run({pattern_folder}, host);
+  // Keyed once made: a folder that is not there yet has no link to follow.
+  folders_used.Add(checked);
   account.reason = host.reason();
   switch (account.result.outcome) {
     case convert::RunOutcome::kCompleted:
@@ -124,7 +136,7 @@ std::vector<SurveyAccount> ConvertSurveys(const std::vector<std::u16string>& sou
                                           const std::u16string& pattern_folder,
                                           BatchProgress& progress) {
   std::vector<SurveyAccount> surveys;
-  std::vector<std::u16string> folders_used;
+  FoldersUsed folders_used;
   const std::size_t total = sources.size();
   for (const std::u16string& typed : sources) {
     progress.Starting(surveys.size() + 1, total, typed);

@@ -112,6 +112,9 @@ bool CanWrite(const std::u16string& path);
 // True when the two paths lead to one entry, or would once created: links followed, letter
 // case ignored as the look-up ignores it, relative paths taken from the current folders.
 bool SamePath(const std::u16string& a, const std::u16string& b);
+// What SamePath compares: equal keys for two paths exactly when SamePath says they are one;
+// empty for a path that leads nowhere. For a caller that compares one path with many.
+std::u16string PathKey(const std::u16string& path);
 
 // The file in a pattern folder whose first byte every edition locks: a byte-range lock
 // (fcntl on POSIX, LockFileEx on Windows) is what local disks, SMB and NFS servers carry, Wine

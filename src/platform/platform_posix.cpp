@@ -602,17 +602,22 @@ bool CanWrite(const std::u16string& path) {
   return host && access(host->c_str(), W_OK) == 0;
 }
 
+std::u16string PathKey(const std::u16string& path) {
+  const std::optional<fs::path> host = Host(FullPath(path));
+  if (!host) return {};
+  std::error_code ec;
+  const fs::path real = fs::weakly_canonical(*host, ec);
+  if (ec) return {};
+  // A name not created yet would be found again without regard to letter case. Byte for
+  // byte, so that no two host names share a key.
+  std::u16string key;
+  for (const char c : real.string()) key.push_back(static_cast<unsigned char>(LowerAscii(c)));
+  return key;
+}
+
 bool SamePath(const std::u16string& a, const std::u16string& b) {
-  const std::optional<fs::path> host_a = Host(FullPath(a));
-  const std::optional<fs::path> host_b = Host(FullPath(b));
-  if (!host_a || !host_b) return false;
-  std::error_code ec_a;
-  std::error_code ec_b;
-  const fs::path real_a = fs::weakly_canonical(*host_a, ec_a);
-  const fs::path real_b = fs::weakly_canonical(*host_b, ec_b);
-  if (ec_a || ec_b) return false;
-  // A name not created yet would be found again without regard to letter case.
-  return EqualIgnoringAsciiCase(real_a.string(), real_b.string());
+  const std::u16string key = PathKey(a);
+  return !key.empty() && key == PathKey(b);
 }
 
 namespace {

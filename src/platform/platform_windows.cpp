@@ -383,12 +383,17 @@ bool CanWrite(const std::u16string& path) {
   return true;
 }
 
+std::u16string PathKey(const std::u16string& path) {
+  std::optional<std::wstring> full = FullPathOf(Wide(path));
+  if (!full || full->empty()) return {};
+  // Upper case by the system's table, as the file system compares names.
+  CharUpperBuffW(full->data(), static_cast<DWORD>(full->size()));
+  return std::u16string(full->begin(), full->end());
+}
+
 bool SamePath(const std::u16string& a, const std::u16string& b) {
-  const std::optional<std::wstring> full_a = FullPathOf(Wide(a));
-  const std::optional<std::wstring> full_b = FullPathOf(Wide(b));
-  return full_a && full_b &&
-         CompareStringOrdinal(full_a->c_str(), static_cast<int>(full_a->size()), full_b->c_str(),
-                              static_cast<int>(full_b->size()), TRUE) == CSTR_EQUAL;
+  const std::u16string key = PathKey(a);
+  return !key.empty() && key == PathKey(b);
 }
 
 FolderLock::FolderLock(const std::u16string& folder, std::chrono::milliseconds wait) {

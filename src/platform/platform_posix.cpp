@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -73,12 +74,10 @@ struct Drive {
   fs::path canonical;  // symbolic links resolved, for matching host paths
 };
 
-// Read afresh on every call: tests point MIRTA2VESK_SYSDIR elsewhere between cases, and
-// a user may map a drive while the program runs. The folder holds a handful of entries.
-std::vector<Drive> ReadDriveTable() {
+std::vector<Drive> ReadDriveTableNow(const fs::path& folder) {
   std::map<char16_t, fs::path> entries;
   std::error_code ec;
-  for (fs::directory_iterator it(HostSysDir() / "dosdevices", ec), end; !ec && it != end;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end;
        it.increment(ec)) {
     const std::string name = it->path().filename().string();
     // "d::" and "com1" are device entries in the same folder; only "x:" names a drive.
@@ -114,6 +113,61 @@ const timespec& ChangedTime(const struct stat& info) { return info.st_ctim; }
 std::int64_t Nanoseconds(const timespec& t) {
   return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + static_cast<std::int64_t>(t.tv_nsec);
 }
+
+// The drive table as this process last read it, as Windows keeps its drive table for every
+// program: a run turns hundreds of drive-form paths into host paths, and reading the folder
+// and resolving every drive's links each time cost more than the file operations themselves.
+// It is read again when the folder's entry changed (a drive mapped, removed or re-pointed; a
+// change within 100 ms of the last is not trusted to show in its times), when the system
+// directory is another, and after a second at most, so that a link further along a drive's
+// target that is re-pointed is seen soon too.
+struct KnownDrives {
+  std::mutex mutex;
+  bool known = false;
+  fs::path folder;
+  struct stat folder_info {};
+  bool folder_present = false;
+  std::chrono::steady_clock::time_point read_at;
+  std::vector<Drive> drives;
+};
+
+KnownDrives& Known() {
+  // Never destroyed, so that code running at exit can still ask.
+  static KnownDrives* known = new KnownDrives;
+  return *known;
+}
+
+std::vector<Drive> ReadDriveTable() {
+  KnownDrives& known = Known();
+  const std::lock_guard<std::mutex> hold(known.mutex);
+  const fs::path folder = HostSysDir() / "dosdevices";
+  struct stat info {};
+  // Looked at before the folder is read, so that a change while it is read shows next time.
+  const bool present = stat(folder.c_str(), &info) == 0;
+  const auto now = std::chrono::steady_clock::now();
+  const std::int64_t wall_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   std::chrono::system_clock::now().time_since_epoch())
+                                   .count();
+  const bool settled =
+      !present || std::max(Nanoseconds(ModifiedTime(info)), Nanoseconds(ChangedTime(info))) <
+                      wall_ns - 100'000'000;
+  const bool same =
+      known.known && known.folder == folder && known.folder_present == present &&
+      (!present || (info.st_dev == known.folder_info.st_dev &&
+                    info.st_ino == known.folder_info.st_ino &&
+                    Nanoseconds(ModifiedTime(info)) == Nanoseconds(ModifiedTime(known.folder_info)) &&
+                    Nanoseconds(ChangedTime(info)) == Nanoseconds(ChangedTime(known.folder_info))));
+  if (!same || !settled || now - known.read_at > std::chrono::seconds(1)) {
+    known.drives = ReadDriveTableNow(folder);
+    known.known = true;
+    known.folder = folder;
+    known.folder_info = info;
+    known.folder_present = present;
+    known.read_at = now;
+  }
+  return known.drives;
+}
+
 
 // The drive of a letter in `table`, or null.
 const Drive* DriveIn(const std::vector<Drive>& table, char16_t letter) {

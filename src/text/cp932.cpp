@@ -35,9 +35,9 @@ DecodedText DecodeCp932(std::string_view bytes) {
       *out++ = static_cast<char16_t>(bytes[pos++]);
     }
     if (pos == size) break;
-    // A run of characters that are not ASCII, taken lead byte with the byte after it. A bad
-    // byte is reported and skipped alone; reading goes on from the next byte, but the pair
-    // of a lead byte never reaches past the run.
+    // The run of characters that are not ASCII, each a lead byte with the byte after it or
+    // one byte. A bad byte is reported and skipped alone and reading goes on from the next
+    // one, but a lead byte out of step then never pairs with the ASCII byte after the run.
     std::size_t end = pos;
     while (end < size && static_cast<unsigned char>(bytes[end]) >= 0x80) {
       end += IsLeadByte(static_cast<unsigned char>(bytes[end])) ? 2 : 1;

@@ -287,7 +287,7 @@ TEST(Cp932AgainstWindowsTest, ReadsEveryPairAsWindowsDoes) {
           windows_reads ? decoded.bad_bytes.empty() && decoded.text == std::u16string(1, wide[0])
                         : !decoded.bad_bytes.empty() && decoded.bad_bytes[0] == 0;
       if (!same) {
-        ADD_FAILURE() << "bytes " << std::hex << b << ' ' << t;
+        ADD_FAILURE() << "bytes " << std::hex << b << (t < 0 ? "" : " ") << (t < 0 ? 0 : t);
         ++differences;
       }
     }

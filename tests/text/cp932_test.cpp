@@ -107,18 +107,12 @@ TEST_P(Cp932RecoveryTest, SkipsABadByteAloneAndKeepsLeadBytesInsideTheirRun) {
 INSTANTIATE_TEST_SUITE_P(
     Bytes, Cp932RecoveryTest,
     ::testing::Values(
-        DecodeCase{"\x81\x20", u"\uFFFD ", {0}},           // trail read alone
-        DecodeCase{"A\x82", u"A\uFFFD", {1}},              // lead byte at the end
-        DecodeCase{"\x85\x40", u"\uFFFD@", {0}},           // an empty row
-        DecodeCase{"\x85\x82\xA0", u"\uFFFD\u3042", {0}},  // the trail leads
-        DecodeCase{"\x85\x81\x41",
-                   u"\uFFFD\uFFFD"
-                   u"A",
-                   {0, 1}},  // 0x41 ends the run
-        DecodeCase{"\x85\x81\x81\x41",
-                   u"\uFFFD\uFF1D"
-                   u"A",
-                   {0}},                                                // 0x81 0x81 is "＝"
+        DecodeCase{"\x81\x20", u"\uFFFD ", {0}},                        // trail read alone
+        DecodeCase{"A\x82", u"A\uFFFD", {1}},                           // lead byte at the end
+        DecodeCase{"\x85\x40", u"\uFFFD@", {0}},                        // an empty row
+        DecodeCase{"\x85\x82\xA0", u"\uFFFD\u3042", {0}},               // the trail leads
+        DecodeCase{"\x85\x81\x41", u"\uFFFD\uFFFDA", {0, 1}},           // 0x41 ends the run
+        DecodeCase{"\x85\x81\x81\x41", u"\uFFFD\uFF1DA", {0}},          // 0x81 0x81 is "＝"
         DecodeCase{"\x81\x7F\xB1", u"\uFFFD\x7F\uFF71", {0}},           // 0x7F is no trail
         DecodeCase{"\xFD\x82\xA0\xFF", u"\uFFFD\u3042\uFFFD", {0, 3}},  // refused bytes
         DecodeCase{std::string("\x88\x00\x8D\xBB", 4), std::u16string(u"\uFFFD\0\u7802", 3), {0}}));

@@ -23,6 +23,7 @@
 #include "convert/run.h"
 #include "platform/platform.h"
 #include "survey_maker.h"
+#include "text/cp932.h"
 #include "text/num_value.h"
 #include "text/to_narrow.h"
 #include "text/utf.h"
@@ -147,6 +148,44 @@ void BM_NumValue(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * texts.size()));
 }
 BENCHMARK(BM_NumValue);
+
+// The codec line by line, as the survey and the tables are read and the outputs written.
+std::vector<std::string> StressLines() {
+  const std::string bytes = ReadBytes(Stress() / "survey.ddf");
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < bytes.size();) {
+    std::size_t end = bytes.find("\r\n", start);
+    if (end == std::string::npos) end = bytes.size();
+    lines.push_back(bytes.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+void BM_DecodeCp932(benchmark::State& state) {
+  const std::vector<std::string> lines = StressLines();
+  std::size_t bytes = 0;
+  for (const std::string& line : lines) bytes += line.size();
+  for (auto _ : state) {
+    for (const std::string& line : lines) benchmark::DoNotOptimize(text::DecodeCp932(line));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_DecodeCp932)->Unit(benchmark::kMillisecond);
+
+void BM_EncodeCp932(benchmark::State& state) {
+  std::vector<std::u16string> texts;
+  std::size_t bytes = 0;
+  for (const std::string& line : StressLines()) {
+    texts.push_back(text::DecodeCp932(line).text);
+    bytes += line.size();
+  }
+  for (auto _ : state) {
+    for (const std::u16string& text : texts) benchmark::DoNotOptimize(text::EncodeCp932(text));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_EncodeCp932)->Unit(benchmark::kMillisecond);
 
 void BM_ToNarrow(benchmark::State& state) {
   const std::vector<std::u16string> texts = {u"ＡＢＣ１２３", u"シズオカ", u"砂混じり粘土",

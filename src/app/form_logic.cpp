@@ -356,7 +356,7 @@ void FormLogic::ConvertDropped(const std::vector<std::u16string>& surveys) {
   MessageShown = 0;
   view_.SetBusy(true);
   const std::vector<convert::SurveyAccount> accounts =
-      convert::ConvertSurveys(surveys, root, PatternFolder, progress);
+      convert::ConvertSurveys(surveys, root, {PatternFolder}, progress);
   view_.SetBusy(false);
 
   long long counts[3] = {0, 0, 0};

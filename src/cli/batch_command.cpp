@@ -166,8 +166,10 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
   }
 
   Printer printer(out, err, *pattern_folder, options->log, encoders);
+  convert::RunRequest request{*pattern_folder};
+  request.hash_source = report.has_value();
   const std::vector<SurveyAccount> surveys =
-      convert::ConvertSurveys(sources, root, *pattern_folder, printer);
+      convert::ConvertSurveys(sources, root, request, printer);
 
   int counts[3] = {0, 0, 0};
   for (const SurveyAccount& survey : surveys) ++counts[static_cast<int>(survey.outcome)];

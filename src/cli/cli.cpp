@@ -105,7 +105,9 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     }
   }
   TerminalHost host(account.source, account.destination, options->answer, interactive, in, err);
-  account.result = convert::Run({*pattern_folder}, host);
+  convert::RunRequest request{*pattern_folder};
+  request.hash_source = report.has_value();
+  account.result = convert::Run(request, host);
   account.outcome = OutcomeOf(account.result.outcome);
   account.reason = host.shown();
   if (!account.result.output_folder.empty()) account.destination = account.result.output_folder;

@@ -42,6 +42,8 @@ TextLines Cp932LinesOf(const std::u16string& name, std::string_view bytes) {
 std::vector<std::string_view> SplitByteLines(std::string_view bytes) {
   // CR and LF are never trail bytes in CP932, so bytes can be split before decoding.
   std::vector<std::string_view> lines;
+  // Counted first, so that a long survey's lines are not moved again and again as they grow.
+  lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
   std::size_t start = 0;
   while (start < bytes.size()) {
     std::size_t end = start;

@@ -227,7 +227,7 @@ RunResult Run(const RunRequest& request, RunHost& host) {
     const Survey survey = Survey::FromBytes(source, source_bytes);
     const std::vector<Finding> findings = CheckSource(source_bytes, survey);
     if (!findings.empty()) return Refuse(host, findings.front().message);
-    result.source_sha256 = Sha256Hex(source_bytes);
+    if (request.hash_source) result.source_sha256 = Sha256Hex(source_bytes);
     if (const std::optional<std::u16string> output = OutputThatIsTheSurvey(checked, source)) {
       return Refuse(host, *output + kOutputIsSourceMessage);
     }

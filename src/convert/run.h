@@ -45,6 +45,8 @@ struct RunRequest {
   // Called once every output is written and before the tables' commit; for tests that play a
   // program writing the tables meanwhile.
   std::function<void()> before_commit = nullptr;
+  // Whether the result carries the SHA-256 of the bytes converted (for a report).
+  bool hash_source = false;
 };
 
 enum class RunOutcome {
@@ -56,7 +58,7 @@ enum class RunOutcome {
 struct RunResult {
   RunOutcome outcome = RunOutcome::kRefused;
   std::u16string output_folder;  // the checked destination, when it got that far
-  std::string source_sha256;     // of the bytes converted, when the source passed its check
+  std::string source_sha256;  // of the bytes converted, when asked and the source passed its check
   std::vector<std::u16string> files_written;  // in the order written
   std::vector<coding::LearnedSoilName> learned;
 };

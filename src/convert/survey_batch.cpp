@@ -69,7 +69,7 @@ struct FoldersUsed {
 };
 
 SurveyAccount ConvertOne(const std::u16string& source, const std::u16string& root,
-                         const std::u16string& pattern_folder, FoldersUsed& folders_used) {
+                         const RunRequest& request, FoldersUsed& folders_used) {
   SurveyAccount account;
   account.source = source;
   const std::u16string name = FolderName(source);
@@ -92,7 +92,7 @@ SurveyAccount ConvertOne(const std::u16string& source, const std::u16string& roo
     return account;
   }
   BatchHost host(source, destination);
-  account.result = convert::Run({pattern_folder}, host);
+  account.result = convert::Run(request, host);
   // Keyed once made: a folder that is not there yet has no link to follow.
   folders_used.Add(checked);
   account.reason = host.reason();
@@ -132,15 +132,14 @@ std::u16string FolderName(const std::u16string& source) {
 }
 
 std::vector<SurveyAccount> ConvertSurveys(const std::vector<std::u16string>& sources,
-                                          const std::u16string& root,
-                                          const std::u16string& pattern_folder,
+                                          const std::u16string& root, const RunRequest& request,
                                           BatchProgress& progress) {
   std::vector<SurveyAccount> surveys;
   FoldersUsed folders_used;
   const std::size_t total = sources.size();
   for (const std::u16string& typed : sources) {
     progress.Starting(surveys.size() + 1, total, typed);
-    surveys.push_back(ConvertOne(platform::ToDriveForm(typed), root, pattern_folder, folders_used));
+    surveys.push_back(ConvertOne(platform::ToDriveForm(typed), root, request, folders_used));
     progress.Finished(surveys.size(), total, surveys.back());
   }
   return surveys;

@@ -37,10 +37,10 @@ class BatchProgress {
 std::u16string FolderName(const std::u16string& source);
 
 // Converts the surveys (as typed: drive-form or host paths) into `root`, a checked
-// destination folder ending with "\". One account per survey, in the order given.
+// destination folder ending with "\", each by a run of `request`. One account per survey,
+// in the order given.
 std::vector<SurveyAccount> ConvertSurveys(const std::vector<std::u16string>& sources,
-                                          const std::u16string& root,
-                                          const std::u16string& pattern_folder,
+                                          const std::u16string& root, const RunRequest& request,
                                           BatchProgress& progress);
 
 }  // namespace m2v::convert

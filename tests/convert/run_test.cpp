@@ -241,7 +241,9 @@ TEST_F(RunTest, SurveyReplacedDuringTheRunIsConvertedAsItWasRead) {
   const std::string original = test::ReadBytes(Host("IN/source.ddf"));
   test::RecordingHost plain(u"D:\\IN\\source.ddf", u"D:\\PLAIN");
   plain.answers = {true};
-  ASSERT_EQ(RunWith(plain).outcome, RunOutcome::kCompleted);
+  const RunResult unasked = RunWith(plain);
+  ASSERT_EQ(unasked.outcome, RunOutcome::kCompleted);
+  EXPECT_EQ(unasked.source_sha256, "") << "hashed without being asked";
 
   test::HookHost host(u"D:\\IN\\source.ddf", u"D:\\OUT");
   host.answers = {true};
@@ -249,7 +251,9 @@ TEST_F(RunTest, SurveyReplacedDuringTheRunIsConvertedAsItWasRead) {
     test::WriteBytes(Host("IN/source.ddf"),
                      test::SjisLines({"$A 1", "9.99", "別の土", "", "", "", "", "$C 0", "$K 0"}));
   };
-  const RunResult result = RunWith(host);
+  RunRequest request{patdat};
+  request.hash_source = true;
+  const RunResult result = convert::Run(request, host);
   ASSERT_EQ(result.outcome, RunOutcome::kCompleted);
   EXPECT_EQ(result.source_sha256, convert::Sha256Hex(original));
   for (const char16_t* name : kOutputFiles) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // Survey files and pattern folders of a chosen size, for the benchmarks and for the test that
-// compares a cached run with an uncached one. The output depends on the shape alone (its own
+// checks what a long run learns. The output depends on the shape alone (its own
 // random generator, no library distribution), so every machine makes the same bytes.
 
 #include <cstdint>

@@ -16,11 +16,10 @@ namespace fs = std::filesystem;
 std::string FoundModule(const std::string& installed_folder) {
   std::error_code ec;
   const fs::path program = fs::read_symlink("/proc/self/exe", ec);
-  for (const fs::path& folder :
-       {ec ? fs::path() : program.parent_path(), fs::path(installed_folder)}) {
-    if (folder.empty()) continue;
+  if (ec) return {};
+  for (const fs::path& folder : {program.parent_path(), program.parent_path() / installed_folder}) {
     const fs::path module = folder / paint::kModuleFileName;
-    if (fs::is_regular_file(module, ec)) return module.string();
+    if (fs::is_regular_file(module, ec)) return module.lexically_normal().string();
   }
   return {};
 }

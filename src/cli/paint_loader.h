@@ -13,8 +13,9 @@ namespace m2v::cli {
 
 class PaintLoader {
  public:
-  // Looks for the module beside the program, then in `installed_folder`; loads nothing.
-  // `argc` and `argv` are the program's, which the toolkit keeps.
+  // Looks for the module beside the program, then in `installed_folder` (relative to the
+  // program's folder); loads nothing. `argc` and `argv` are the program's, which the toolkit
+  // keeps.
   PaintLoader(int& argc, char** argv, const std::string& installed_folder);
   ~PaintLoader();
   PaintLoader(const PaintLoader&) = delete;

@@ -13,8 +13,6 @@
 namespace m2v::coding {
 namespace {
 
-constexpr std::size_t kRangeCount = 3;
-
 std::optional<SearchRange> RangeOf(float code_value) {
   for (SearchRange range :
        {SearchRange::k5000To5499, SearchRange::k1000To3999, SearchRange::k1To999}) {

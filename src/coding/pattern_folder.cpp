@@ -170,8 +170,8 @@ SoilRecord PatternFolder::AddUserSoilRecord(std::u16string_view soil_name,
   const std::string line = text::EncodeCp932(SoilRecordLine(record));
 
   std::size_t record_at = 0;  // where the record's line starts in the new bytes
-  std::string written = WithRecordInserted(user_->bytes(), point, line, record_at);
-  user_->Change(std::move(written));
+  if (!user_->changed) user_->Change(user_->read.Bytes());
+  InsertRecordLine(user_->learned, point, line, record_at);
   Taken().set(static_cast<std::size_t>(code));
   if (user_->index && !user_->index->AddInserted(line, point.line)) user_->index.reset();
   // The next record goes after this one, into a table that now ends every line in CR LF.

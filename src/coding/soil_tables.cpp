@@ -193,17 +193,18 @@ InsertPoint FindInsertPoint(const std::u16string& path, std::string_view bytes) 
   return point;
 }
 
-std::string WithRecordInserted(std::string_view bytes, const InsertPoint& point,
-                               std::string_view record_line, std::size_t& record_at) {
-  std::string written;
+void InsertRecordLine(std::string& bytes, const InsertPoint& point, std::string_view record_line,
+                      std::size_t& record_at) {
   record_at = point.offset;
   if (point.spliced) {
-    written.reserve(bytes.size() + record_line.size() + 2);
-    written.append(bytes.substr(0, point.offset)).append(record_line).append("\r\n");
-    written.append(bytes.substr(point.offset));
-    return written;
+    std::string line;
+    line.reserve(record_line.size() + 2);
+    line.append(record_line).append("\r\n");
+    bytes.insert(point.offset, line);
+    return;
   }
   const std::vector<std::string_view> lines = common::SplitByteLines(bytes);
+  std::string written;
   written.reserve(bytes.size() + record_line.size() + 2 * lines.size() + 4);
   for (std::size_t i = 0; i <= lines.size(); ++i) {
     if (i == point.line) {
@@ -212,7 +213,7 @@ std::string WithRecordInserted(std::string_view bytes, const InsertPoint& point,
     }
     if (i < lines.size()) written.append(lines[i]).append("\r\n");
   }
-  return written;
+  bytes = std::move(written);
 }
 
 std::string AppendedLine(std::string_view bytes, std::string_view line) {

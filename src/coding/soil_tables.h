@@ -69,10 +69,11 @@ struct InsertPoint {
 };
 InsertPoint FindInsertPoint(const std::u16string& path, std::string_view user_table_bytes);
 
-// The user table with the record's line put in at `point`, every line ended by CR LF and
-// lines copied through keeping their bytes; `record_at` receives where the line starts.
-std::string WithRecordInserted(std::string_view user_table_bytes, const InsertPoint& point,
-                               std::string_view record_line, std::size_t& record_at);
+// Puts the record's line into the user table at `point`, every line then ended by CR LF and
+// lines kept keeping their bytes; `record_at` receives where the line starts. In place when
+// the point is `spliced`.
+void InsertRecordLine(std::string& user_table_bytes, const InsertPoint& point,
+                      std::string_view record_line, std::size_t& record_at);
 
 // What appending `line` to a table adds to its bytes: a line end first when the table does not
 // end with one, then the line and its CR LF.

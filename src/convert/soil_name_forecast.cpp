@@ -67,7 +67,7 @@ std::optional<coding::LearnedSoilName> SoilNameForecast::Classify(std::u16string
     record = coding::NewUserSoilRecord(code, name, u"");
     std::size_t record_at = 0;
     const std::string line = text::EncodeCp932(coding::SoilRecordLine(record));
-    user_table_ = coding::WithRecordInserted(user_table_, point, line, record_at);
+    coding::InsertRecordLine(user_table_, point, line, record_at);
     if (user_index_ && !user_index_->AddInserted(line, point.line)) user_index_.reset();
     taken_.set(static_cast<std::size_t>(code));
     kind = coding::LearnedSoilName::Kind::kNewUserCode;

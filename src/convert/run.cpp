@@ -37,9 +37,11 @@ RunResult Refuse(RunHost& host, std::u16string_view message) {
 // run would replace the file it converts. Names are found as the file system finds them.
 std::optional<std::u16string> OutputThatIsTheSurvey(const std::u16string& folder,
                                                     const std::u16string& source) {
+  const std::u16string survey = platform::PathKey(source);
+  if (survey.empty()) return std::nullopt;
   for (const char16_t* name : kOutputFiles) {
     for (const std::u16string& file : {folder + name, folder + name + u".tmp"}) {
-      if (platform::SamePath(file, source)) return file;
+      if (platform::PathKey(file) == survey) return file;
     }
   }
   return std::nullopt;

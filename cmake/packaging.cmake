@@ -8,7 +8,8 @@ set(m2v_generated ${PROJECT_BINARY_DIR}/packaging)
 
 install(TARGETS mirta2vesk-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET mirta2vesk-paint)
-  install(TARGETS mirta2vesk-paint LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/mirta2vesk)
+  # A folder of its own below the package's: no library of the system, no ldconfig.
+  install(TARGETS mirta2vesk-paint LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/mirta2vesk/modules)
 endif()
 set(m2v_manual_pages mirta2vesk-cli.1)
 if(TARGET mirta2vesk)

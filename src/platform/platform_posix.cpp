@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,8 +77,7 @@ struct Drive {
 std::vector<Drive> ReadDriveTableNow(const fs::path& folder) {
   std::map<char16_t, fs::path> entries;
   std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end;
-       it.increment(ec)) {
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     // "d::" and "com1" are device entries in the same folder; only "x:" names a drive.
     if (name.size() != 2 || name[1] != ':') continue;
@@ -148,15 +147,14 @@ std::vector<Drive> ReadDriveTable() {
   const std::int64_t wall_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                    std::chrono::system_clock::now().time_since_epoch())
                                    .count();
-  const bool settled =
-      !present || std::max(Nanoseconds(ModifiedTime(info)), Nanoseconds(ChangedTime(info))) <
-                      wall_ns - 100'000'000;
+  const bool settled = !present || std::max(Nanoseconds(ModifiedTime(info)),
+                                            Nanoseconds(ChangedTime(info))) < wall_ns - 100'000'000;
   const bool same =
       known.known && known.folder == folder && known.folder_present == present &&
-      (!present || (info.st_dev == known.folder_info.st_dev &&
-                    info.st_ino == known.folder_info.st_ino &&
-                    Nanoseconds(ModifiedTime(info)) == Nanoseconds(ModifiedTime(known.folder_info)) &&
-                    Nanoseconds(ChangedTime(info)) == Nanoseconds(ChangedTime(known.folder_info))));
+      (!present ||
+       (info.st_dev == known.folder_info.st_dev && info.st_ino == known.folder_info.st_ino &&
+        Nanoseconds(ModifiedTime(info)) == Nanoseconds(ModifiedTime(known.folder_info)) &&
+        Nanoseconds(ChangedTime(info)) == Nanoseconds(ChangedTime(known.folder_info))));
   if (!same || !settled || now - known.read_at > std::chrono::seconds(1)) {
     known.drives = ReadDriveTableNow(folder);
     known.known = true;
@@ -167,7 +165,6 @@ std::vector<Drive> ReadDriveTable() {
   }
   return known.drives;
 }
-
 
 // The drive of a letter in `table`, or null.
 const Drive* DriveIn(const std::vector<Drive>& table, char16_t letter) {
@@ -426,6 +423,24 @@ std::optional<fs::path> ResolveHost(const std::u16string& path) {
     const std::vector<Drive> table = ReadDriveTable();
     const Drive* drive = DriveIn(table, full[0]);
     if (drive == nullptr) return std::nullopt;
+
+    // Most paths name what exists under the very names given: one look-up tells, and the walk
+    // below would choose those names (exact first) all the way.
+    fs::path exact = drive->canonical;
+    bool plain = true;
+    for (std::size_t at = 3; at < full.size() && plain;) {
+      std::size_t end = full.find(kSep, at);
+      if (end == std::u16string::npos) end = full.size();
+      const std::u16string_view name = std::u16string_view(full).substr(at, end - at);
+      at = end + 1;
+      plain = name != u"." && name != u"..";
+      if (!name.empty()) exact /= Utf16ToUtf8(name);
+    }
+    struct stat exact_info {};
+    if (plain && lstat(exact.c_str(), &exact_info) == 0) {
+      if (full.size() > 3 && full.back() == kSep) exact /= "";
+      return exact;
+    }
 
     fs::path host = drive->canonical;
     bool parent_exists = true;

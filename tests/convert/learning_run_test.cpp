@@ -165,7 +165,8 @@ std::optional<Learning> LearnFromBytes(const fs::path& patdat, const fs::path& s
       if (code > 3999) return std::nullopt;
       record = coding::NewUserSoilRecord(code, name, u"");
       std::size_t at = 0;
-      coding::InsertRecordLine(result.user, point, text::EncodeCp932(coding::SoilRecordLine(*record)), at);
+      coding::InsertRecordLine(result.user, point,
+                               text::EncodeCp932(coding::SoilRecordLine(*record)), at);
       kind = coding::LearnedSoilName::Kind::kNewUserCode;
     }
     const std::string line = text::EncodeCp932(coding::SoilRecordLine(*record));

@@ -105,10 +105,6 @@ LineReader::LineReader(std::u16string name, TextLines lines)
     : name_(std::move(name)),
       lines_(std::make_shared<const std::vector<std::u16string>>(std::move(lines.lines))) {}
 
-LineReader::LineReader(std::u16string name,
-                       std::shared_ptr<const std::vector<std::u16string>> lines)
-    : name_(std::move(name)), lines_(std::move(lines)) {}
-
 std::u16string LineReader::ReadLine() {
   if (next_ >= lines_->size()) {
     throw text::Failure(name_ + u"\nファイルの終わりを越えて読もうとしました。" +

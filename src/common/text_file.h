@@ -47,9 +47,8 @@ class LineReader {
   static LineReader Open(const std::u16string& path);
   // The same for bytes already read from the file `name`.
   static LineReader FromBytes(const std::u16string& name, std::string_view bytes);
+  // The lines are shared by the copies of a reader, never copied.
   LineReader(std::u16string name, TextLines lines);
-  // Lines shared with other readers of the same bytes; they are not copied.
-  LineReader(std::u16string name, std::shared_ptr<const std::vector<std::u16string>> lines);
 
   bool HasMoreData() const { return next_ < lines_->size(); }
   // Throws Failure when the file has no more line.
@@ -58,7 +57,6 @@ class LineReader {
   int LinesRead() const { return static_cast<int>(next_); }
   const std::u16string& name() const { return name_; }
   const std::vector<std::u16string>& lines() const { return *lines_; }
-  std::shared_ptr<const std::vector<std::u16string>> shared_lines() const { return lines_; }
 
  private:
   std::u16string name_;

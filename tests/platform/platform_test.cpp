@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/file_bytes.h"
@@ -291,6 +292,27 @@ TEST_F(DriveTableTest, ReadsDriveEntriesOfEitherCaseAndSkipsDevices) {
   EXPECT_EQ(ToHostPath(u"D:\\"), Real(tmp_ / "d"));
   EXPECT_EQ(ToHostPath(u"Q:\\X"), std::nullopt);
   EXPECT_FALSE(CanSelectDrive(u'Z')) << "Z: is the host root only when no drive is mapped";
+}
+
+// The process keeps the drive table, as Windows keeps its own: a drive mapped elsewhere is
+// seen at the next look-up, and a link further along a drive's target within a second.
+TEST_F(DriveTableTest, TheKeptTableFollowsTheDrivesItNames) {
+  WriteBytes(tmp_ / "one" / "WHICH.TXT", "one");
+  WriteBytes(tmp_ / "two" / "WHICH.TXT", "two");
+  table_.MapDrive('D', tmp_ / "one");
+  EXPECT_EQ(ReadBytes(*ToHostPath(u"D:\\WHICH.TXT")), "one");
+  table_.MapDrive('D', tmp_ / "two");
+  EXPECT_EQ(ReadBytes(*ToHostPath(u"D:\\WHICH.TXT")), "two");
+
+  // D: reaches its root through a link of its own that is then pointed elsewhere; the table's
+  // folder does not change.
+  fs::create_directory_symlink(tmp_ / "one", tmp_ / "via");
+  table_.MapDrive('D', tmp_ / "via");
+  EXPECT_EQ(ReadBytes(*ToHostPath(u"D:\\WHICH.TXT")), "one");
+  fs::remove(tmp_ / "via");
+  fs::create_directory_symlink(tmp_ / "two", tmp_ / "via");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  EXPECT_EQ(ReadBytes(*ToHostPath(u"D:\\WHICH.TXT")), "two");
 }
 
 TEST_F(DriveTableTest, WithNoDriveEntryZIsTheHostRoot) {

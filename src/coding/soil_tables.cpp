@@ -135,12 +135,7 @@ bool SoilTableIndex::AddAppended(std::string_view line_bytes) {
   if (data_lines_ != lines_) return false;
   std::optional<std::vector<std::u16string>> fields = SixFields(path_, line_bytes);
   if (!fields) return false;
-  if (const std::optional<SearchRange> range = RangeOf(text::NumValue((*fields)[0]))) {
-    CutName((*fields)[1]);
-    Take(*range, *fields, lines_);
-  }
-  ++lines_;
-  ++data_lines_;
+  TakeLine(*fields, lines_);
   return true;
 }
 
@@ -153,13 +148,17 @@ bool SoilTableIndex::AddInserted(std::string_view line_bytes, std::size_t at_lin
   for (std::int32_t& line : record_lines_) {
     if (line >= at) ++line;
   }
-  if (const std::optional<SearchRange> range = RangeOf(text::NumValue((*fields)[0]))) {
-    CutName((*fields)[1]);
-    Take(*range, *fields, at);
+  TakeLine(*fields, at);
+  return true;
+}
+
+void SoilTableIndex::TakeLine(std::vector<std::u16string>& fields, std::int32_t at) {
+  if (const std::optional<SearchRange> range = RangeOf(text::NumValue(fields[0]))) {
+    CutName(fields[1]);
+    Take(*range, fields, at);
   }
   ++lines_;
   ++data_lines_;
-  return true;
 }
 
 InsertPoint FindInsertPoint(const std::u16string& path, std::string_view bytes) {

@@ -46,6 +46,8 @@ class SoilTableIndex {
 
  private:
   void Take(SearchRange range, std::vector<std::u16string>& fields, std::int32_t line);
+  // The record of a new line's fields, the line now standing at `at` (0-based).
+  void TakeLine(std::vector<std::u16string>& fields, std::int32_t at);
 
   std::u16string path_;
   std::vector<SoilRecord> records_;         // the first record of each name and range
